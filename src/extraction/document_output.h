@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "extraction/byte_scan.h"
+#include "extraction/text_kernels.h"
+#include "output_document/output_document.h"
+
+namespace lumvex {
+
+// Converts handled bytes to UTF-16 through the ANSI table and appends them to the
+// document in large batches rather than a call per character.
+class DocumentOutput final : public TextOutput {
+public:
+    DocumentOutput(OutputDocument& document, const AnsiTable& table,
+                   const TextKernels& kernels = bestKernels(),
+                   std::size_t batchUnits = 512 * 1024);
+
+    Status take(std::span<const std::uint8_t> bytes, bool readableOnly) override;
+    Status flush() override;
+
+private:
+    OutputDocument& document;
+    const AnsiTable& table;
+    const TextKernels& kernels;
+    std::vector<char16_t> batch;
+    std::size_t used = 0;
+};
+
+}  // namespace lumvex

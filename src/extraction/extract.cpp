@@ -1,0 +1,53 @@
+#include "extraction/extract.h"
+
+#include "extraction/document_output.h"
+#include "extraction/extract_txt_cleanup.h"
+#include "extraction/input_file.h"
+#include "extraction/progress.h"
+#include "shared/ansi_code_page.h"
+
+namespace lumvex {
+namespace {
+
+ExtractResult failed(Status status, ProgressSink& progress) {
+    progress.setProgress(0);  // an aborted scan leaves no half-full bar behind
+    return {ScanEnd::Finished, std::move(status)};
+}
+
+}  // namespace
+
+ExtractResult Extract(const std::filesystem::path& dateiName, OutputDocument& document,
+                      const ScanContext& context, const ScanPacing& pacing) {
+    ChangedProgressOnly progress(context.progress);
+    ScanContext const scan{context.options, progress, context.pump};
+
+    if (context.pump.processEvents() == PumpResult::ProgramEnding) {
+        return {ScanEnd::ProgramEnding, Status::success()};
+    }
+    if (auto status = removeExtractTxt(dateiName); !status) {
+        return failed(status, progress);
+    }
+    ScanOutcome outcome;
+    {
+        auto opened = openInputFile(dateiName);
+        if (!opened.status) {
+            return failed(opened.status, progress);
+        }
+        DocumentOutput output(document, systemAnsiTable());
+        outcome = scanBytes(*opened.file, output, scan, pacing);
+    }  // the file is closed here, before the window gets control again
+    if (!outcome.status) {
+        return failed(outcome.status, progress);
+    }
+    if (outcome.end == ScanEnd::ProgramEnding ||
+        context.pump.processEvents() == PumpResult::ProgramEnding) {
+        return {ScanEnd::ProgramEnding, Status::success()};
+    }
+    progress.setProgress(0);
+    if (auto status = document.reveal(); !status) {
+        return {ScanEnd::Finished, status};
+    }
+    return {};
+}
+
+}  // namespace lumvex
