@@ -19,8 +19,8 @@ std::span<const std::uint8_t> cutAtNul(std::span<const std::uint8_t> piece, bool
     if (piece.size() <= from) {
         return piece;
     }
-    auto const* nul = static_cast<const std::uint8_t*>(
-        std::memchr(piece.data() + from, 0, piece.size() - from));
+    auto const* nul =
+        static_cast<const std::uint8_t*>(std::memchr(piece.data() + from, 0, piece.size() - from));
     if (nul == nullptr) {
         return piece;
     }
@@ -29,10 +29,13 @@ std::span<const std::uint8_t> cutAtNul(std::span<const std::uint8_t> piece, bool
 }
 
 class Scan {
-public:
-    Scan(ByteSource& file, TextOutput& output, const ScanContext& context,
-         const ScanPacing& pacing)
-        : file(file), output(output), context(context), pacing(pacing) {}
+  public:
+    Scan(ByteSource& file, TextOutput& output, const ScanContext& context, const ScanPacing& pacing)
+        : file(file),
+          output(output),
+          context(context),
+          pacing(pacing),
+          progress(context.progress) {}
 
     ScanOutcome run() {
         length = file.length();
@@ -72,8 +75,8 @@ public:
                 if (sliceLeft == 0 && !stopped) {
                     sliceLeft = std::max<std::size_t>(pacing.sliceBytes, 1);
                     if (Clock::now() - lastPass >= pacing.pumpInterval) {
-                        if (auto outcome = passEvents(); outcome.end != ScanEnd::Finished ||
-                                                         !outcome.status) {
+                        if (auto outcome = passEvents();
+                            outcome.end != ScanEnd::Finished || !outcome.status) {
                             return outcome;
                         }
                     }
@@ -87,7 +90,7 @@ public:
         return {};
     }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     void readOptions() {
@@ -97,7 +100,7 @@ private:
 
     void showProgress() {
         if (handled > 0) {
-            context.progress.setProgress(progressAt(length, start + handled - 1));
+            progress.setProgress(progressAt(length, start + handled - 1));
         }
     }
 
@@ -120,6 +123,7 @@ private:
     TextOutput& output;
     const ScanContext& context;
     const ScanPacing& pacing;
+    ChangedProgressOnly progress;
 
     std::int64_t length = 0;
     std::int64_t start = 1;

@@ -15,7 +15,7 @@ namespace lumvex {
 
 // Where handled bytes go: filtered, converted and passed on by the receiver.
 class TextOutput {
-public:
+  public:
     virtual ~TextOutput() = default;
 
     // Takes the next handled bytes in file order; `readableOnly` is the filter's state

@@ -6,7 +6,10 @@ namespace lumvex {
 
 DocumentOutput::DocumentOutput(OutputDocument& document, const AnsiTable& table,
                                const TextKernels& kernels, std::size_t batchUnits)
-    : document(document), table(table), kernels(kernels), batch(std::max<std::size_t>(batchUnits, 1)) {}
+    : document(document),
+      table(table),
+      kernels(kernels),
+      batch(std::max<std::size_t>(batchUnits, 1)) {}
 
 Status DocumentOutput::take(std::span<const std::uint8_t> bytes, bool readableOnly) {
     while (!bytes.empty()) {

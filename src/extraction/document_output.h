@@ -11,15 +11,14 @@ namespace lumvex {
 // Converts handled bytes to UTF-16 through the ANSI table and appends them to the
 // document in large batches rather than a call per character.
 class DocumentOutput final : public TextOutput {
-public:
+  public:
     DocumentOutput(OutputDocument& document, const AnsiTable& table,
-                   const TextKernels& kernels = bestKernels(),
-                   std::size_t batchUnits = 512 * 1024);
+                   const TextKernels& kernels = bestKernels(), std::size_t batchUnits = 512 * 1024);
 
     Status take(std::span<const std::uint8_t> bytes, bool readableOnly) override;
     Status flush() override;
 
-private:
+  private:
     OutputDocument& document;
     const AnsiTable& table;
     const TextKernels& kernels;

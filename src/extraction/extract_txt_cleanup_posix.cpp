@@ -9,11 +9,11 @@
 namespace lumvex {
 
 Status removeExtractTxt(const std::filesystem::path& input) {
-    struct stat stale{};
+    struct stat stale {};
     if (::stat(kExtractTxt, &stale) != 0 || !S_ISREG(stale.st_mode)) {
         return Status::success();  // nothing there, or a folder: the search finds no file
     }
-    struct stat chosen{};
+    struct stat chosen {};
     if (!input.empty() && ::stat(input.c_str(), &chosen) == 0 && chosen.st_dev == stale.st_dev &&
         chosen.st_ino == stale.st_ino) {
         return Status::success();  // the user picked this very file: it is read, not deleted

@@ -14,7 +14,7 @@ namespace lumvex {
 // The input file, open for reading only. Closing happens in the destructor, so the
 // file is released on every way out of a scan.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
 
     // The length in bytes, taken once when the file was opened.

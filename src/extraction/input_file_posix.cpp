@@ -10,7 +10,7 @@ namespace lumvex {
 namespace {
 
 class PosixFile final : public ByteSource {
-public:
+  public:
     PosixFile(int descriptor, std::int64_t size, std::string name)
         : fd(descriptor), size(size), name(std::move(name)) {}
     ~PosixFile() override { ::close(fd); }
@@ -40,7 +40,7 @@ public:
         }
     }
 
-private:
+  private:
     int fd;
     std::int64_t size;
     std::string name;
@@ -67,7 +67,7 @@ OpenedFile openInputFile(const std::filesystem::path& path) {
         }
         return {nullptr, Error{ErrorCode::OpenFailed, name, describeSystemError(code)}};
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0) {
         int const code = errno;
         ::close(fd);

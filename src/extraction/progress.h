@@ -23,7 +23,7 @@ inline std::int32_t progressAt(std::int64_t length, std::int64_t position) {
 // Passes a position on only when it differs from the one passed last, so the bar is
 // not repainted for nothing.
 class ChangedProgressOnly final : public ProgressSink {
-public:
+  public:
     explicit ChangedProgressOnly(ProgressSink& target) : sink(target) {}
 
     void setProgress(std::int32_t position) override {
@@ -34,7 +34,7 @@ public:
         }
     }
 
-private:
+  private:
     ProgressSink& sink;
     std::int32_t shown = 0;
     bool hasShown = false;

@@ -99,7 +99,9 @@ Utf8Table makeUtf8Table(const AnsiTable& ansi) {
     return table;
 }
 
-const TextKernels& portableKernels() { return kPortable; }
+const TextKernels& portableKernels() {
+    return kPortable;
+}
 
 const TextKernels& bestKernels() {
     static const TextKernels& best = avx2Kernels() ? *avx2Kernels() : kPortable;

@@ -2,6 +2,8 @@
 
 namespace lumvex {
 
-const TextKernels* avx2Kernels() { return nullptr; }
+const TextKernels* avx2Kernels() {
+    return nullptr;
+}
 
 }  // namespace lumvex

@@ -12,7 +12,7 @@ namespace lumvex {
 // Destroying a document that was never revealed discards it (a hidden Word is told
 // to quit without saving); a revealed one belongs to the user and is left alone.
 class OutputDocument {
-public:
+  public:
     virtual ~OutputDocument() = default;
 
     // Appends text after everything appended before. The scan hands text in batches;

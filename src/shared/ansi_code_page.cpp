@@ -26,10 +26,14 @@ constexpr AnsiTable kWindows1252 = makeWindows1252();
 
 }  // namespace
 
-const AnsiTable& windows1252Table() { return kWindows1252; }
+const AnsiTable& windows1252Table() {
+    return kWindows1252;
+}
 
 #ifndef _WIN32
-const AnsiTable& systemAnsiTable() { return kWindows1252; }
+const AnsiTable& systemAnsiTable() {
+    return kWindows1252;
+}
 #endif
 
 }  // namespace lumvex

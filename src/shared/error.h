@@ -31,7 +31,7 @@ std::string describeSystemError(int code);
 
 // Success, or the error that ended an operation.
 class [[nodiscard]] Status {
-public:
+  public:
     Status() = default;
     Status(Error error) : failure(std::move(error)), failed(true) {}  // NOLINT: implicit on purpose
 
@@ -40,7 +40,7 @@ public:
     explicit operator bool() const { return ok(); }
     const Error& error() const { return failure; }
 
-private:
+  private:
     Error failure{};
     bool failed = false;
 };

@@ -11,14 +11,14 @@ enum class PumpResult {
 // One call processes every window event pending at that moment and returns.
 // Any handler of the window may run inside it, so options may change there.
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     virtual PumpResult processEvents() = 0;
 };
 
 // For callers without a window.
 class NullPump final : public EventPump {
-public:
+  public:
     PumpResult processEvents() override { return PumpResult::Continue; }
 };
 

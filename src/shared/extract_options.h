@@ -5,7 +5,7 @@ namespace lumvex {
 // A live view of the three switches of the main window. Every read returns the
 // state at the moment of the read; readers never keep a copy across an event pass.
 class ExtractOptions {
-public:
+  public:
     virtual ~ExtractOptions() = default;
 
     // "Header entfernen": skip the first 1536 bytes.
@@ -18,7 +18,7 @@ public:
 
 // Switches that change only when somebody assigns them: the command line and tests.
 class FixedOptions final : public ExtractOptions {
-public:
+  public:
     FixedOptions() = default;
     FixedOptions(bool header, bool footer, bool readable)
         : removeHeaderOn(header), removeFooterOn(footer), readableOnlyOn(readable) {}

@@ -36,7 +36,7 @@ TEST(ProgressAt, FollowsTheDivisionOrderAndRoundsHalfToEven) {
 }
 
 class Recorder final : public ProgressSink {
-public:
+  public:
     void setProgress(std::int32_t position) override { values.push_back(position); }
     std::vector<std::int32_t> values;
 };

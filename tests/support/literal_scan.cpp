@@ -38,7 +38,7 @@ ScanEnd literalScan(ByteAtPosition& file, OutputDocument& document, const ScanCo
 namespace {
 
 class FileBytes final : public ByteAtPosition {
-public:
+  public:
     explicit FileBytes(const std::filesystem::path& path)
         : file(std::fopen(path.string().c_str(), "rb")) {
         if (file) {
@@ -59,7 +59,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };

@@ -12,7 +12,7 @@ namespace lumvex::testing {
 
 // Random access to the input one byte at a time, as the original design reads it.
 class ByteAtPosition {
-public:
+  public:
     virtual ~ByteAtPosition() = default;
     virtual std::int64_t length() const = 0;
     // Reads the byte at a 1-based position; false past the end.
@@ -20,7 +20,7 @@ public:
 };
 
 class MemoryBytes final : public ByteAtPosition {
-public:
+  public:
     explicit MemoryBytes(std::span<const std::uint8_t> data) : data(data) {}
     std::int64_t length() const override { return static_cast<std::int64_t>(data.size()); }
     bool read(std::int64_t position, std::uint8_t& byte) override {
@@ -31,7 +31,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::span<const std::uint8_t> data;
 };
 

@@ -12,7 +12,7 @@ namespace lumvex::testing {
 
 // Keeps what the scan appends, counts the calls, and can be told to fail one.
 class RecordingDocument final : public OutputDocument {
-public:
+  public:
     Status append(std::u16string_view more) override {
         ++appendCalls;
         if (failAppendAt && appendCalls == *failAppendAt) {
@@ -34,7 +34,7 @@ public:
 
 // Remembers every position it is given.
 class RecordingProgress final : public ProgressSink {
-public:
+  public:
     void setProgress(std::int32_t position) override { values.push_back(position); }
     std::vector<std::int32_t> values;
 };
