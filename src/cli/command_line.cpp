@@ -1,0 +1,95 @@
+#include "cli/command_line.h"
+
+namespace lumvex::cli {
+namespace {
+
+std::filesystem::path fromUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
+    ParseResult result;
+    auto& line = result.commandLine;
+    bool optionsEnded = false;
+    bool haveInput = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        auto const& argument = arguments[i];
+        auto needValue = [&](const char* option) -> const std::string* {
+            if (i + 1 >= arguments.size()) {
+                result.error = std::string("Die Option ") + option + " braucht einen Wert.";
+                return nullptr;
+            }
+            return &arguments[++i];
+        };
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
+            line.help = true;
+        } else if (!optionsEnded && argument == "--keep-header") {
+            line.options.removeHeaderOn = false;
+        } else if (!optionsEnded && argument == "--keep-footer") {
+            line.options.removeFooterOn = false;
+        } else if (!optionsEnded && argument == "--all-bytes") {
+            line.options.readableOnlyOn = false;
+        } else if (!optionsEnded && argument == "--encoding") {
+            auto const* value = needValue("--encoding");
+            if (!value) {
+                return result;
+            }
+            if (*value == "utf-8" || *value == "utf8") {
+                line.encoding = Encoding::Utf8;
+            } else if (*value == "ansi") {
+                line.encoding = Encoding::Ansi;
+            } else {
+                result.error =
+                    "Unbekannte Kodierung \u201E" + *value + "\u201C: erlaubt sind utf-8 und ansi.";
+                return result;
+            }
+        } else if (!optionsEnded && (argument == "-o" || argument == "--output")) {
+            auto const* value = needValue(argument.c_str());
+            if (!value) {
+                return result;
+            }
+            line.output = fromUtf8(*value);
+        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+            result.error = "Unbekannte Option \u201E" + argument + "\u201C.";
+            return result;
+        } else if (haveInput) {
+            result.error = "Es kann nur eine Datei auf einmal gelesen werden.";
+            return result;
+        } else {
+            line.input = fromUtf8(argument);
+            haveInput = true;
+        }
+    }
+    if (!line.help && !haveInput) {
+        result.error = "Es wurde keine Datei angegeben.";
+    }
+    return result;
+}
+
+std::string helpText() {
+    return "Aufruf: lumvex-extract [OPTIONEN] DATEI\n"
+           "\n"
+           "Zieht die Bytes einer Datei beliebigen Formats als Text heraus, ein Zeichen je\n"
+           "Byte \u00FCber die ANSI-Codepage (Windows-1252), und schreibt ihn auf die\n"
+           "Standardausgabe oder in eine Datei. Ohne Optionen gilt, was das Fenster beim\n"
+           "Start einstellt: Header entfernen, Footer entfernen, nur lesbaren Text filtern.\n"
+           "\n"
+           "Optionen:\n"
+           "  --keep-header          die ersten 1536 Bytes nicht \u00FCberspringen\n"
+           "  --keep-footer          nicht beim ersten NUL-Byte aufh\u00F6ren\n"
+           "  --all-bytes            alle Bytes \u00FCbernehmen, nicht nur lesbare Zeichen\n"
+           "  --encoding utf-8|ansi  Kodierung der Ausgabe (Vorgabe: utf-8); ansi gibt die\n"
+           "                         \u00FCbernommenen Bytes unver\u00E4ndert aus\n"
+           "  -o, --output AUSGABE   in die Datei AUSGABE schreiben statt auf die\n"
+           "                         Standardausgabe; bei einem Fehler bleibt keine halbe\n"
+           "                         Datei zur\u00FCck\n"
+           "  -h, --help             diese Hilfe zeigen\n"
+           "\n"
+           "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf.\n";
+}
+
+}  // namespace lumvex::cli

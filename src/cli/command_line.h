@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shared/extract_options.h"
+
+namespace lumvex::cli {
+
+enum class Encoding { Utf8, Ansi };
+
+struct CommandLine {
+    FixedOptions options;  // all on unless switched off
+    Encoding encoding = Encoding::Utf8;
+    std::filesystem::path input;
+    std::filesystem::path output;  // empty: standard output
+    bool help = false;
+};
+
+struct ParseResult {
+    CommandLine commandLine;
+    std::string error;  // German; empty when the arguments were fine
+};
+
+// Reads the arguments after the program name, UTF-8 encoded.
+ParseResult parseCommandLine(const std::vector<std::string>& arguments);
+
+// The German help text.
+std::string helpText();
+
+}  // namespace lumvex::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "shared/progress_sink.h"
+
+namespace lumvex::cli {
+
+// A progress line on standard error, shown only on a terminal and only once the work
+// has taken longer than a moment, so short runs and pipes stay quiet.
+class TerminalProgress final : public ProgressSink {
+  public:
+    explicit TerminalProgress(std::string fileName);
+    ~TerminalProgress() override;
+
+    void setProgress(std::int32_t position) override;
+
+  private:
+    std::string fileName;
+    std::chrono::steady_clock::time_point started;
+    bool onTerminal;
+    bool shown = false;
+};
+
+// True once the user asked the program to stop (Strg+C or a termination request).
+bool interruptRequested();
+// Catches those requests from now on, so the tool can clean up before it ends.
+void catchInterrupts();
+
+}  // namespace lumvex::cli

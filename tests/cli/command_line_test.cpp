@@ -1,0 +1,64 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace lumvex::cli {
+namespace {
+
+TEST(CommandLine, SwitchesEncodingAndOutput) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool header, footer, readable;
+        Encoding encoding;
+        const char* output;
+    };
+    for (auto const& c : {
+             Case{{"f"}, true, true, true, Encoding::Utf8, ""},
+             Case{{"--keep-header", "f"}, false, true, true, Encoding::Utf8, ""},
+             Case{{"--keep-footer", "--all-bytes", "f"}, true, false, false, Encoding::Utf8, ""},
+             Case{{"--encoding", "ansi", "-o", "out.txt", "f"},
+                  true,
+                  true,
+                  true,
+                  Encoding::Ansi,
+                  "out.txt"},
+             Case{{"--output", "o", "--encoding", "utf-8", "--", "f"},
+                  true,
+                  true,
+                  true,
+                  Encoding::Utf8,
+                  "o"},
+         }) {
+        auto const parsed = parseCommandLine(c.arguments);
+        ASSERT_EQ(parsed.error, "") << c.arguments.front();
+        auto const& line = parsed.commandLine;
+        EXPECT_EQ(line.options.removeHeader(), c.header);
+        EXPECT_EQ(line.options.removeFooter(), c.footer);
+        EXPECT_EQ(line.options.readableOnly(), c.readable);
+        EXPECT_EQ(line.encoding, c.encoding);
+        EXPECT_EQ(line.output, std::filesystem::path(c.output));
+        EXPECT_EQ(line.input, std::filesystem::path("f"));
+    }
+}
+
+TEST(CommandLine, UsageErrorsInGerman) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* part;
+    };
+    for (auto const& c : {
+             Case{{}, "keine Datei"},
+             Case{{"--encoding"}, "braucht einen Wert"},
+             Case{{"--encoding", "latin1", "f"}, "Unbekannte Kodierung"},
+             Case{{"--schnell", "f"}, "Unbekannte Option"},
+             Case{{"a", "b"}, "nur eine Datei"},
+         }) {
+        auto const parsed = parseCommandLine(c.arguments);
+        EXPECT_NE(parsed.error.find(c.part), std::string::npos) << parsed.error;
+    }
+    EXPECT_TRUE(parseCommandLine({"--help"}).commandLine.help);
+    EXPECT_EQ(parseCommandLine({"--", "-datei"}).commandLine.input, "-datei");
+}
+
+}  // namespace
+}  // namespace lumvex::cli

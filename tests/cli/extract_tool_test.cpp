@@ -1,0 +1,135 @@
+// The command line tool as a user runs it.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "cli/output_stream.h"
+#include "temp_dir.h"
+
+namespace lumvex::testing {
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ToolRun runTool(const std::string& arguments) {
+    auto const command =
+        std::string(LUMVEX_EXTRACT_TOOL) + " " + arguments + " >tool.out 2>tool.err";
+    int const status = std::system(command.c_str());
+    return {WEXITSTATUS(status), slurp("tool.out"), slurp("tool.err")};
+}
+
+std::string bytes() {
+    std::string data(1536, 'H');
+    data += std::string("Text\x01\x02\xe4\x80\r\n", 10) + std::string(1, '\0') + "Rest";
+    return data;
+}
+
+TEST(ExtractTool, WritesTheKeptCharactersInEitherEncoding) {
+    TempDir dir;
+    dir.write("in.bin", bytes());
+    struct Case {
+        const char* arguments;
+        std::string expected;
+    };
+    for (auto const& c : {
+             Case{"in.bin", "Text\xc3\xa4\xe2\x82\xac\r\n"},
+             Case{"--encoding ansi in.bin", "Text\xe4\x80\r\n"},
+             Case{"--encoding ansi --all-bytes in.bin",
+                  std::string("Text\x01\x02\xe4\x80\r\n", 10)},
+             Case{"--encoding ansi --keep-footer in.bin", "Text\xe4\x80\r\nRest"},
+             Case{"--encoding ansi --keep-header in.bin",
+                  std::string(1536, 'H') + "Text\xe4\x80\r\n"},
+         }) {
+        auto const run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << c.arguments << ": " << run.err;
+        EXPECT_EQ(run.out, c.expected) << c.arguments;
+        EXPECT_EQ(run.err, "") << c.arguments;
+    }
+}
+
+TEST(ExtractTool, OutputFileIsWrittenWhole) {
+    TempDir dir;
+    dir.write("in.bin", bytes());
+    auto const run = runTool("--encoding ansi -o result.txt in.bin");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(slurp("result.txt"), "Text\xe4\x80\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4)
+        << "in.bin, result.txt and the captured streams, no temporary file";
+}
+
+TEST(ExtractTool, ErrorsAndUsage) {
+    TempDir dir;
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* message;
+    };
+    for (auto const& c : {
+             Case{"fehlt.bin", 1,
+                  "Die Datei \u201Efehlt.bin\u201C konnte nicht ge\u00F6ffnet werden"},
+             Case{".", 1, "ist ein Ordner"},
+             Case{"--encoding ebcdic x", 2, "Unbekannte Kodierung"},
+             Case{"", 2, "keine Datei"},
+         }) {
+        auto const run = runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.arguments;
+    }
+    auto const help = runTool("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Aufruf: lumvex-extract"), std::string::npos);
+}
+
+// A full disk is simulated with a file size limit, in a child process.
+TEST(AtomicFile, FailedWriteLeavesTheEarlierFileIntact) {
+    TempDir dir;
+    dir.write("ziel.txt", "alt");
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit const limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        bool reported = false;
+        {
+            cli::AtomicFile file("ziel.txt");
+            if (!file.open().ok()) {
+                ::_exit(2);
+            }
+            std::string const block(4096, 'x');
+            // Whether the write itself fails depends on buffering; the commit must fail.
+            (void)file.write(block.data(), block.size());
+            auto const committed = file.commit();
+            reported = !committed.ok() && committed.error().code == ErrorCode::WriteFailed &&
+                       committed.error().message().find("ziel.txt") != std::string::npos;
+        }
+        ::_exit(reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(slurp("ziel.txt"), "alt");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "no temporary file is left behind";
+}
+
+}  // namespace
+}  // namespace lumvex::testing
