@@ -30,7 +30,9 @@ class MemorySource final : public ByteSource {
             return Error{ErrorCode::ReadFailed, "memory", "Ein-/Ausgabefehler"};
         }
         count = std::min({buffer.size(), maxRead, bytes.size() - offset_});
-        std::memcpy(buffer.data(), bytes.data() + offset_, count);
+        if (count > 0) {
+            std::memcpy(buffer.data(), bytes.data() + offset_, count);
+        }
         offset_ += count;
         return Status::success();
     }

@@ -1,0 +1,45 @@
+// Feeds arbitrary files, switches, pacing and option changes to the fast scan and the
+// literal design side by side; any difference is a crash for the fuzzer to keep.
+#include <cstdio>
+#include <cstdlib>
+
+#include "scan_comparison.h"
+
+namespace {
+
+lumvex::FixedOptions optionsFrom(std::uint8_t bits) {
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using lumvex::testing::ComparisonCase;
+    constexpr std::size_t kHead = 6;
+    if (size < kHead) {
+        return 0;
+    }
+    ComparisonCase run;
+    run.initial = optionsFrom(data[0]);
+    run.kernels = (data[0] & 8) ? &lumvex::bestKernels() : &lumvex::portableKernels();
+    run.slice = 1 + data[1];
+    run.readBytes = 1 + (data[2] | (data[3] << 8));
+    run.batchUnits = 1 + data[4];
+    std::size_t const changes = data[5] % 8;
+    std::size_t at = kHead;
+    for (std::size_t i = 0; i < changes && at + 2 < size; ++i, at += 3) {
+        run.schedule[run.slice * (1 + data[at])] = {optionsFrom(data[at + 1]),
+                                                    data[at + 2] == 0xFF};
+    }
+    run.file.assign(data + std::min(at, size), data + size);
+    // A header's worth of bytes in front, so that the skipped start is reached too.
+    if (data[0] & 16) {
+        run.file.insert(run.file.begin(), 1536, static_cast<std::uint8_t>(data[0]));
+    }
+    auto const difference = lumvex::testing::compareWithLiteral(run);
+    if (!difference.empty()) {
+        std::fprintf(stderr, "%s\n", difference.c_str());
+        std::abort();
+    }
+    return 0;
+}
