@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumvex::bench {
+
+// An input every benchmark in one run shares, written once and kept in the page cache.
+struct BenchFile {
+    std::string name;
+    std::filesystem::path path;
+    std::uint64_t size;
+};
+
+// Random bytes, and a concatenation of the machine's shared libraries (real binaries
+// with their mix of code, tables, strings and zeros), each `size` bytes.
+std::vector<BenchFile> prepareBenchFiles(const std::filesystem::path& folder, std::uint64_t size);
+
+// Reads the whole file once so that every contender starts from the page cache.
+void warmPageCache(const std::filesystem::path& path);
+
+// The shortest of `repetitions` runs of `work`, in seconds: the least disturbed one.
+template <typename Work>
+double bestSeconds(int repetitions, Work&& work) {
+    double best = 1e300;
+    for (int i = 0; i < repetitions; ++i) {
+        auto const start = std::chrono::steady_clock::now();
+        work();
+        std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+inline double gigabytesPerSecond(std::uint64_t bytes, double seconds) {
+    return static_cast<double>(bytes) / seconds / 1e9;
+}
+
+}  // namespace lumvex::bench

@@ -1,0 +1,100 @@
+// lumvex-extract against tr and strings on the same files in the same run: wall time
+// (best of 3), the ratio, and the peak memory of each process.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+
+namespace {
+
+using namespace lumvex::bench;
+
+struct Measurement {
+    double seconds = 1e300;
+    long peakKibibytes = 0;
+};
+
+// Runs the command with stdin from `input` (or /dev/null) and stdout to /dev/null.
+Measurement runCommand(const std::vector<std::string>& command, const char* input) {
+    Measurement best;
+    for (int round = 0; round < 3; ++round) {
+        auto const start = std::chrono::steady_clock::now();
+        pid_t const child = ::fork();
+        if (child == 0) {
+            int const in = ::open(input ? input : "/dev/null", O_RDONLY);
+            int const out = ::open("/dev/null", O_WRONLY);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            std::vector<char*> argv;
+            for (auto const& word : command) {
+                argv.push_back(const_cast<char*>(word.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "%s failed\n", command[0].c_str());
+            std::exit(1);
+        }
+        best.seconds = std::min(best.seconds, took.count());
+        best.peakKibibytes = std::max(best.peakKibibytes, usage.ru_maxrss);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t const mebibytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 256;
+    auto const folder = std::filesystem::path(argc > 2 ? argv[2] : "bench-data");
+    std::string const tool = LUMVEX_EXTRACT_TOOL;
+
+    std::printf(
+        "lumvex-extract against tr and strings, %llu MiB per input, best of 3, "
+        "output to /dev/null\n",
+        static_cast<unsigned long long>(mebibytes));
+    for (auto const& file : prepareBenchFiles(folder, mebibytes << 20)) {
+        auto const path = file.path.string();
+        struct Contender {
+            const char* name;
+            std::vector<std::string> command;
+            bool fromStdin;
+        };
+        std::vector<Contender> const contenders{
+            {"tr -cd '\\11\\12\\15\\40-\\377'", {"tr", "-cd", "\\11\\12\\15\\40-\\377"}, true},
+            {"strings -a -n 1", {"strings", "-a", "-n", "1", path}, false},
+            {"lumvex-extract --keep-footer --encoding ansi",
+             {tool, "--keep-footer", "--encoding", "ansi", path},
+             false},
+            {"lumvex-extract --keep-footer (UTF-8)", {tool, "--keep-footer", path}, false},
+        };
+        std::printf("\n%s\n", file.name.c_str());
+        std::vector<Measurement> results;
+        for (auto const& contender : contenders) {
+            results.push_back(
+                runCommand(contender.command, contender.fromStdin ? path.c_str() : nullptr));
+        }
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            std::printf(
+                "  %-46s %6.3f s  %6.2f GB/s  %6.1f x tr  %6.1f x strings  peak %5.1f MiB\n",
+                contenders[i].name, results[i].seconds,
+                gigabytesPerSecond(file.size, results[i].seconds),
+                results[0].seconds / results[i].seconds, results[1].seconds / results[i].seconds,
+                results[i].peakKibibytes / 1024.0);
+        }
+    }
+    return 0;
+}
