@@ -169,3 +169,30 @@ TEST(ScanEdgeCases, HeaderSkippedFirstPassShowsHalf) {
 
 }  // namespace
 }  // namespace lumvex::testing
+
+namespace lumvex::testing {
+namespace {
+
+TEST(ScanPacing, EventPassesFallOnSliceBoundsOnceTheIntervalIsUp) {
+    struct Case {
+        const char* name;
+        std::chrono::nanoseconds interval;
+        std::size_t expectedPasses;
+    };
+    for (auto const& c :
+         {Case{"interval never up: the passes before and after only", std::chrono::hours(24), 2},
+          Case{"interval always up: one pass per slice", std::chrono::nanoseconds(0), 2 + 100}}) {
+        TempDir dir;
+        ScanHarness scan;
+        scan.options = {false, false, false};
+        scan.pacing.pumpInterval = c.interval;
+        scan.pacing.sliceBytes = 1000;
+        scan.pacing.readBytes = 4096;
+        ASSERT_TRUE(scan.run(dir.write("100k.bin", std::string(100'000, 'p'))).status.ok());
+        EXPECT_EQ(scan.passes.size(), c.expectedPasses) << c.name;
+        EXPECT_EQ(scan.document.text.size(), 100'000u) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace lumvex::testing
