@@ -76,7 +76,7 @@ void Form1::createControls() {
     QFont barFont(QStringLiteral("MS Sans Serif"));
     barFont.setPointSizeF(8.25);
     progressBar1->setFont(barFont);
-    setTabOrder(progressBar1, check1);
+    // Tab index 0 is the progress bar, which takes no focus; the boxes follow it.
     setTabOrder(check1, check2);
     setTabOrder(check2, check3);
 }
