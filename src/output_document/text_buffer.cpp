@@ -6,17 +6,17 @@ namespace lumvex {
 
 TextBuffer::TextBuffer() : starts{0} {}
 
-void TextBuffer::appendUnindexed(std::u16string_view more) {
+void TextBuffer::append(std::u16string_view more) {
+    auto const from = content.size();
     content.append(more);
-}
-
-void TextBuffer::index() {
-    starts.assign(1, 0);
-    auto const* data = content.data();
-    auto const length = content.size();
-    for (std::size_t i = 0; i < length; ++i) {
-        char16_t const c = data[i];
-        if (c == u'\n' || (c == u'\r' && (i + 1 == length || data[i + 1] != u'\n'))) {
+    // A CR that ended the text so far may now be the first half of a CR LF.
+    if (from > 0 && starts.back() == from) {
+        starts.pop_back();
+    }
+    auto const text = content.view();
+    for (auto i = from > 0 ? from - 1 : 0; i < text.size(); ++i) {
+        char16_t const c = text[i];
+        if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
             starts.push_back(i + 1);
         }
     }

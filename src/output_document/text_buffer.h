@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output_document/growable_text.h"
+
 namespace lumvex {
 
 // The text of a document with an index of where its lines start. CR, LF and CR LF each
@@ -14,11 +16,10 @@ class TextBuffer {
   public:
     TextBuffer();
 
-    // Adds text at the end without indexing it; `index()` catches up in one pass.
-    void appendUnindexed(std::u16string_view more);
-    void index();
+    // Adds text at the end; the lines it ends are indexed as it comes.
+    void append(std::u16string_view more);
 
-    const std::u16string& text() const { return content; }
+    std::u16string_view text() const { return content.view(); }
     std::size_t size() const { return content.size(); }
 
     std::size_t lineCount() const { return starts.size(); }
@@ -33,7 +34,7 @@ class TextBuffer {
   private:
     bool startsLine(std::size_t position) const;
 
-    std::u16string content;
+    GrowableText content;
     std::vector<std::size_t> starts;  // always holds 0
 };
 

@@ -20,8 +20,7 @@ std::vector<std::size_t> startsOf(const TextBuffer& buffer) {
 
 std::vector<std::size_t> freshStarts(const std::u16string& text) {
     TextBuffer fresh;
-    fresh.appendUnindexed(text);
-    fresh.index();
+    fresh.append(text);
     return startsOf(fresh);
 }
 
@@ -42,8 +41,7 @@ TEST(TextBuffer, LineBreaksAreCrLfOrLoneCrOrLoneLf) {
     };
     for (auto const& row : rows) {
         TextBuffer buffer;
-        buffer.appendUnindexed(row.text);
-        buffer.index();
+        buffer.append(row.text);
         EXPECT_EQ(startsOf(buffer), row.starts) << "text of " << buffer.size() << " units";
         for (std::size_t i = 0; i < row.ends.size() && i < buffer.lineCount(); ++i) {
             EXPECT_EQ(buffer.lineEnd(i), row.ends[i]) << "line " << i;
@@ -51,13 +49,13 @@ TEST(TextBuffer, LineBreaksAreCrLfOrLoneCrOrLoneLf) {
     }
 }
 
-// Edits splitting and joining CR LF pairs are where an incremental index goes wrong.
+// Edits and batches splitting and joining CR LF pairs are where an incremental index
+// goes wrong.
 TEST(TextBuffer, EditsKeepTheIndexAsAFreshOneWouldBe) {
     std::mt19937 random(7);
     const char16_t alphabet[] = {u'a', u'\r', u'\n', u'b'};
     std::u16string text;
     TextBuffer buffer;
-    buffer.index();
     for (int step = 0; step < 3000; ++step) {
         auto const position = buffer.size() == 0 ? 0 : random() % (buffer.size() + 1);
         auto const count = random() % 4;
@@ -65,17 +63,21 @@ TEST(TextBuffer, EditsKeepTheIndexAsAFreshOneWouldBe) {
         for (auto n = random() % 4; n > 0; --n) {
             with += alphabet[random() % 4];
         }
-        buffer.replace(position, count, with);
-        text.replace(position, std::min<std::size_t>(count, text.size() - position), with);
-        ASSERT_EQ(buffer.text(), text);
+        if (step % 3 == 0) {
+            buffer.append(with);  // as the scan fills the document, batch by batch
+            text += with;
+        } else {
+            buffer.replace(position, count, with);
+            text.replace(position, std::min<std::size_t>(count, text.size() - position), with);
+        }
+        ASSERT_TRUE(buffer.text() == text);
         ASSERT_EQ(startsOf(buffer), freshStarts(text)) << "after step " << step;
     }
 }
 
 TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {
     TextBuffer buffer;
-    buffer.appendUnindexed(u"ab\ncd\r\nef");
-    buffer.index();
+    buffer.append(u"ab\ncd\r\nef");
     const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {2, 0}, {3, 1}, {5, 1},
                                                          {6, 1}, {7, 2}, {9, 2}};
     for (auto const& [position, line] : cases) {

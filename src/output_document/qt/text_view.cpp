@@ -46,12 +46,11 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void TextView::appendWhileFilling(std::u16string_view text) {
-    buffer.appendUnindexed(text);
+    buffer.append(text);
 }
 
 void TextView::finishFilling() {
     filling = false;
-    buffer.index();
     history.clear();
     cursor = anchor = 0;
     relayout();
@@ -59,7 +58,7 @@ void TextView::finishFilling() {
 
 std::u16string_view TextView::selectedText() const {
     auto const from = std::min(cursor, anchor);
-    return std::u16string_view(buffer.text()).substr(from, std::max(cursor, anchor) - from);
+    return buffer.text().substr(from, std::max(cursor, anchor) - from);
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
@@ -212,7 +211,7 @@ void TextView::ensureCursorVisible() {
 
 QString TextView::displayRow(std::size_t from, std::size_t to) const {
     QString row(static_cast<qsizetype>(to - from), Qt::Uninitialized);
-    auto const& text = buffer.text();
+    auto const text = buffer.text();
     for (std::size_t i = from; i < to; ++i) {
         row[static_cast<qsizetype>(i - from)] = shownAs(text[i]);
     }
@@ -321,7 +320,7 @@ bool TextView::findNext(const QString& needle) {
         return false;
     }
     auto const pattern = toView(needle);
-    auto const& text = buffer.text();
+    auto const text = buffer.text();
     std::boyer_moore_horspool_searcher const searcher(pattern.begin(), pattern.end());
     auto const from = text.begin() + static_cast<std::ptrdiff_t>(std::max(cursor, anchor));
     auto found = std::search(from, text.end(), searcher);
@@ -341,7 +340,7 @@ std::size_t TextView::stepLeft(std::size_t position) const {
     if (position == 0) {
         return 0;
     }
-    auto const& text = buffer.text();
+    auto const text = buffer.text();
     if (position >= 2 && text[position - 1] == u'\n' && text[position - 2] == u'\r') {
         return position - 2;
     }
@@ -349,7 +348,7 @@ std::size_t TextView::stepLeft(std::size_t position) const {
 }
 
 std::size_t TextView::stepRight(std::size_t position) const {
-    auto const& text = buffer.text();
+    auto const text = buffer.text();
     if (position >= text.size()) {
         return text.size();
     }

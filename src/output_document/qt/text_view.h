@@ -24,7 +24,7 @@ class TextView : public QAbstractScrollArea {
     void appendWhileFilling(std::u16string_view text);
     void finishFilling();
 
-    const std::u16string& text() const { return buffer.text(); }
+    std::u16string_view text() const { return buffer.text(); }
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
