@@ -183,6 +183,7 @@ int main(int argc, char* argv[]) {
     auto const large = write(folder, "text-100mb.txt", textLike(100u << 20));
     auto const line = write(folder, "binary-5mb-no-breaks.bin", oneLongLine(5u << 20));
 
+    openWithForm(small);  // warm up: fonts and styles load on first use, for both designs
     auto const fastSmall = openWithForm(small);
     print("1 MB text-like", fastSmall);
     print("100 MB text-like", openWithForm(large));

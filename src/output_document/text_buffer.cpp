@@ -16,6 +16,9 @@ void TextBuffer::append(std::u16string_view more) {
     auto const text = content.view();
     for (auto i = from > 0 ? from - 1 : 0; i < text.size(); ++i) {
         char16_t const c = text[i];
+        if (c > u'\r') {
+            continue;  // nearly every character: one comparison
+        }
         if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
             starts.push_back(i + 1);
         }
