@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +37,12 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumvex.ico")));
+    // The platform's own dialogs and key names ("Strg+S") in German, like the rest.
+    QTranslator german;
+    if (german.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&german);
+    }
     lumvex::Form1 form1;
     form1.show();
     return QApplication::exec();

@@ -55,10 +55,15 @@ bool QtDocumentDialogs::confirmLossySave(std::size_t count, SaveFormat format) {
     auto const text =
         QStringLiteral(
             "Das Dokument enthält %1 Zeichen, die im Format %2 nicht gespeichert werden "
-            "können. Sie werden durch ein Ersatzzeichen ersetzt.\n\nTrotzdem speichern?")
+            "können. Sie werden durch ein Ersatzzeichen ersetzt.")
             .arg(count)
             .arg(formatName(format));
-    return QMessageBox::question(owner, QStringLiteral("Lumvex"), text) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Lumvex"), text, QMessageBox::NoButton,
+                    owner);
+    auto* save = box.addButton(QStringLiteral("Trotzdem speichern"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == save;
 }
 
 std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& current) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -80,7 +81,8 @@ void TextView::setWordWrap(bool on) {
 void TextView::setTextFont(const QFont& font) {
     setFont(font);
     QFontMetrics const metrics(font);
-    charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    // Fractional: glyphs advance by e.g. 7.2 px, and rounding would drift along a row.
+    charWidth = std::max(1.0, QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')));
     lineHeight = std::max(1, metrics.lineSpacing());
     ascent = metrics.ascent();
     relayout();
@@ -93,7 +95,8 @@ std::size_t TextView::visibleRows() const {
 }
 
 std::size_t TextView::visibleColumns() const {
-    return static_cast<std::size_t>(std::max(1, (viewport()->width() - 2 * kMargin) / charWidth));
+    return static_cast<std::size_t>(
+        std::max(1.0, std::floor((viewport()->width() - 2 * kMargin) / charWidth)));
 }
 
 std::size_t TextView::rowsOfLine(std::size_t line) const {
@@ -178,7 +181,7 @@ std::size_t TextView::positionAt(std::size_t row, std::size_t column) const {
 std::size_t TextView::positionAtPoint(QPoint point) const {
     auto const row = static_cast<std::size_t>(verticalScrollBar()->value()) +
                      static_cast<std::size_t>(std::max(0, point.y()) / lineHeight);
-    auto const x = std::max(0, point.x() - kMargin + charWidth / 2);
+    auto const x = std::max(0.0, point.x() - kMargin + charWidth / 2);
     auto const column = static_cast<std::size_t>(horizontalScrollBar()->value()) +
                         static_cast<std::size_t>(x / charWidth);
     return positionAt(row, column);
@@ -236,18 +239,20 @@ void TextView::paintEvent(QPaintEvent*) {
         if (selFrom < selTo && selFrom <= stop && selTo > start) {
             auto const a = std::max(selFrom, start) - start;
             auto const b = std::min(selTo, stop) - start;
-            painter.fillRect(kMargin + static_cast<int>(a) * charWidth, top,
-                             std::max<int>(1, static_cast<int>(b - a)) * charWidth, lineHeight,
-                             highlight);
+            painter.fillRect(
+                QRectF(kMargin + static_cast<double>(a) * charWidth, top,
+                       static_cast<double>(std::max<std::size_t>(1, b - a)) * charWidth,
+                       lineHeight),
+                highlight);
         }
         painter.drawText(kMargin, top + ascent, displayRow(start, stop));
     }
     if (hasFocus()) {
         auto const place = placeOf(cursor);
         if (place.row >= firstRow && place.column >= firstColumn) {
-            int const x = kMargin + static_cast<int>(place.column - firstColumn) * charWidth;
+            auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
             int const y = static_cast<int>(place.row - firstRow) * lineHeight;
-            painter.fillRect(x, y, 2, lineHeight, palette().color(QPalette::Text));
+            painter.fillRect(QRectF(x, y, 2, lineHeight), palette().color(QPalette::Text));
         }
     }
 }

@@ -98,7 +98,7 @@ class TextView : public QAbstractScrollArea {
     std::size_t longestLine = 0;
     bool wrap = true;
     bool filling = true;
-    int charWidth = 8;
+    double charWidth = 8;
     int lineHeight = 16;
     int ascent = 12;
 };
