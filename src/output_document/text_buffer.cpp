@@ -14,13 +14,27 @@ void TextBuffer::append(std::u16string_view more) {
         starts.pop_back();
     }
     auto const text = content.view();
-    for (auto i = from > 0 ? from - 1 : 0; i < text.size(); ++i) {
-        char16_t const c = text[i];
-        if (c > u'\r') {
-            continue;  // nearly every character: one comparison
+    auto i = from > 0 ? from - 1 : 0;
+    while (i < text.size()) {
+        // Most blocks hold no character at or below CR: one vectorisable test for 32.
+        constexpr std::size_t kBlock = 32;
+        if (i + kBlock <= text.size()) {
+            auto const* block = text.data() + i;
+            unsigned low = 0;
+            for (std::size_t j = 0; j < kBlock; ++j) {
+                low += block[j] <= u'\r' ? 1u : 0u;
+            }
+            if (low == 0) {
+                i += kBlock;
+                continue;
+            }
         }
-        if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
-            starts.push_back(i + 1);
+        auto const end = std::min(text.size(), i + kBlock);
+        for (; i < end; ++i) {
+            char16_t const c = text[i];
+            if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+                starts.push_back(i + 1);
+            }
         }
     }
 }
