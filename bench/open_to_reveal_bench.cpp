@@ -9,11 +9,13 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "literal_scan.h"
 #include "main_window/qt/form1.h"
@@ -169,6 +171,18 @@ std::filesystem::path write(const QTemporaryDir& folder, const char* name,
     return path;
 }
 
+// The run with the median open-to-reveal time: one slow outlier says little.
+template <typename Measure>
+Run medianOf(int count, Measure measure) {
+    std::vector<Run> runs;
+    for (int i = 0; i < count; ++i) {
+        runs.push_back(measure());
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.openToRevealMs < b.openToRevealMs; });
+    return runs[runs.size() / 2];
+}
+
 void print(const char* what, const Run& run) {
     std::printf("%-34s open-to-reveal %9.1f ms   longest event gap %6.1f ms   keystroke %6.2f ms\n",
                 what, run.openToRevealMs, run.longestGapMs, run.keystrokeMs);
@@ -184,8 +198,8 @@ int main(int argc, char* argv[]) {
     auto const line = write(folder, "binary-5mb-no-breaks.bin", oneLongLine(5u << 20));
 
     openWithForm(small);  // warm up: fonts and styles load on first use, for both designs
-    auto const fastSmall = openWithForm(small);
-    print("1 MB text-like", fastSmall);
+    auto const fastSmall = medianOf(5, [&] { return openWithForm(small); });
+    print("1 MB text-like (median of 5)", fastSmall);
     print("100 MB text-like", openWithForm(large));
     print("5 MB without line breaks", openWithForm(line));
 
