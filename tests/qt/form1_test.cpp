@@ -1,7 +1,9 @@
 #include "main_window/qt/form1.h"
+#include "main_window/qt/file_open_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,7 +22,7 @@ namespace {
 
 // `CommonDialog1` that picks a file without asking anybody.
 class StandInDialog final : public FileDialog {
-public:
+  public:
     explicit StandInDialog(std::filesystem::path path) : path(std::move(path)) {}
     std::optional<std::filesystem::path> chooseFile() override { return path; }
     std::filesystem::path path;
@@ -46,13 +48,12 @@ QList<DocumentWindow*> visibleDocuments() {
     return found;
 }
 
-
 }  // namespace
 
 class Form1Test : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir folder;
 
     std::filesystem::path writeInput(const char* name, const std::string& bytes) {
@@ -87,17 +88,21 @@ private:
         });
     }
 
-private slots:
+  private slots:
     void cleanup() { qDeleteAll(documentWindows()); }
 
     void layout_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("place");
-        QTest::newRow("Check3") << "Check3" << "Nur lesbaren Text filtern" << QRect(8, 112, 153, 13);
-        QTest::newRow("Check2") << "Check2" << "Footer entfernen" << QRect(8, 88, 161, 13);
-        QTest::newRow("Check1") << "Check1" << "Header entfernen" << QRect(8, 64, 161, 17);
-        QTest::newRow("ProgressBar1") << "ProgressBar1" << "" << QRect(0, 136, 177, 17);
+        QTest::newRow("Check3") << "Check3"
+                                << "Nur lesbaren Text filtern" << QRect(8, 112, 153, 13);
+        QTest::newRow("Check2") << "Check2"
+                                << "Footer entfernen" << QRect(8, 88, 161, 13);
+        QTest::newRow("Check1") << "Check1"
+                                << "Header entfernen" << QRect(8, 64, 161, 17);
+        QTest::newRow("ProgressBar1") << "ProgressBar1"
+                                      << "" << QRect(0, 136, 177, 17);
     }
 
     void layout() {
@@ -163,6 +168,40 @@ private slots:
         }
     }
 
+    void commonDialog1KeepsTheConfirmedPath() {
+        auto const first = writeInput("first.bin", "1");
+        auto const noExtension = writeInput("no_extension", "2");
+        QWidget owner;
+        FileOpenDialog dialog(&owner);
+        auto& widget = dialog.dialog();
+        QCOMPARE(widget.fileMode(), QFileDialog::ExistingFile);
+        QVERIFY(widget.nameFilters().join("").contains("*"));  // every file, any extension
+
+        QStringList presets;
+        auto answer = [&](const std::filesystem::path& pick) {
+            QTimer::singleShot(0, &widget, [&widget, &presets, pick] {
+                presets << widget.selectedFiles().value(0);
+                if (pick.empty()) {
+                    widget.reject();
+                } else {
+                    // Typed into the name field, as a user confirms a file.
+                    widget.findChild<QLineEdit*>("fileNameEdit")
+                        ->setText(QString::fromStdString(pick.string()));
+                    static_cast<QDialog&>(widget).accept();  // as the Open button does
+                }
+            });
+        };
+        answer(noExtension);
+        QCOMPARE(dialog.chooseFile(), std::optional(noExtension));
+        answer({});
+        QCOMPARE(dialog.chooseFile(), std::nullopt);  // cancelled
+        answer(first);
+        QCOMPARE(dialog.chooseFile(), std::optional(first));
+        QCOMPARE(presets.value(1), QString::fromStdString(noExtension.string()));
+        QCOMPARE(presets.value(2), QString::fromStdString(noExtension.string()));
+        QCOMPARE(dialog.fileName(), QString::fromStdString(first.string()));
+    }
+
     void beendenClosesAtOnce() {
         Form1 form;
         form.show();
@@ -172,8 +211,8 @@ private slots:
     }
 
     void openFillsANewDocumentEachTime() {
-        auto const input = writeInput("known.bin", std::string(1536, 'H') +
-                                                        std::string("Hallo\x01Welt\r\n\0rest", 16));
+        auto const input = writeInput(
+            "known.bin", std::string(1536, 'H') + std::string("Hallo\x01Welt\r\n\0rest", 16));
         auto form = formFor(input);
         trigger(*form, "ÖffnenMnu");
         QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
@@ -200,7 +239,8 @@ private slots:
         QVERIFY(documentWindows().isEmpty());
         auto* box = form->findChild<QMessageBox*>();
         QVERIFY(box);
-        QVERIFY2(box->text().contains("konnte nicht ge\u00F6ffnet werden"), qPrintable(box->text()));
+        QVERIFY2(box->text().contains("konnte nicht ge\u00F6ffnet werden"),
+                 qPrintable(box->text()));
     }
 
     void optionSwitchedDuringScanAppliesFromThere() {
@@ -221,7 +261,9 @@ private slots:
         QVERIFY(firstControl != std::u16string::npos);
         // Before the switch only 'a' was kept, after it every byte.
         QVERIFY(firstControl > 60000 && firstControl < 180000);
-        QCOMPARE(text.substr(text.size() - 4), u"a\x01" u"a\x01");
+        QCOMPARE(text.substr(text.size() - 4),
+                 u"a\x01"
+                 u"a\x01");
         QVERIFY(!readable->isChecked());
     }
 
