@@ -17,7 +17,7 @@ namespace {
 
 // Answers the window's questions from a script and remembers what it was asked.
 class ScriptedDialogs final : public DocumentDialogs {
-public:
+  public:
     SaveChoice askSaveChanges(const QString& name) override {
         asked << "save? " + name;
         return saveChoice;
@@ -57,7 +57,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class DocumentWindowTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir folder;
     QPointer<DocumentWindow> window;
     ScriptedDialogs* dialogs = nullptr;
@@ -70,7 +70,8 @@ private:
         QVERIFY(created.document->append(content).ok());
         window = nullptr;
         for (auto* widget : QApplication::topLevelWidgets()) {
-            if (auto* candidate = qobject_cast<DocumentWindow*>(widget); candidate && !candidate->isVisible()) {
+            if (auto* candidate = qobject_cast<DocumentWindow*>(widget);
+                candidate && !candidate->isVisible()) {
                 window = candidate;
             }
         }
@@ -90,7 +91,7 @@ private:
         return nullptr;
     }
 
-private slots:
+  private slots:
     void cleanup() { delete window.data(); }
 
     void hiddenUntilRevealedAndDiscardedIfNever() {
@@ -123,16 +124,21 @@ private slots:
         view.setCursorPosition(3);
         QTest::keyClicks(&view, "xyz");
         QCOMPARE(view.text(), u"\nabxyz");
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QCOMPARE(view.text(), u"\nabxyz\t");
+        QTest::keyClick(&view, Qt::Key_Backspace);
         QTest::keyClick(&view, Qt::Key_Backspace);
         QCOMPARE(view.text(), u"\nabxy");
         QVERIFY(action("&Rückgängig")->isEnabled());
         view.undo();
         QCOMPARE(view.text(), u"\nabxyz");
         view.undo();
+        QCOMPARE(view.text(), u"\nabxyz\t");
+        view.undo();  // the typing was one step
         QCOMPARE(view.text(), u"\nab");
         QVERIFY(!view.canUndo());
         view.redo();
-        QCOMPARE(view.text(), u"\nabxyz");
+        QCOMPARE(view.text(), u"\nabxyz\t");
     }
 
     void editingInsideAVeryLongLine() {
@@ -179,7 +185,8 @@ private slots:
     void saveRoundTrips_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("utf-8") << int(SaveFormat::Utf8Text) << QByteArray("\n\xC3\xA4 \xE2\x82\xAC\r\n");
+        QTest::newRow("utf-8") << int(SaveFormat::Utf8Text)
+                               << QByteArray("\n\xC3\xA4 \xE2\x82\xAC\r\n");
         QTest::newRow("windows-1252") << int(SaveFormat::AnsiText) << QByteArray("\n\xE4 \x80\r\n");
     }
 
@@ -201,7 +208,9 @@ private slots:
     }
 
     void openDocumentWithControlsAsksFirst() {
-        openDocument(u"a\x01" u"b\x02");
+        openDocument(
+            u"a\x01"
+            u"b\x02");
         auto const path = folder.filePath("doc.odt");
         dialogs->acceptLossy = false;
         QVERIFY(!window->saveTo({path, SaveFormat::OpenDocument}));
@@ -210,7 +219,9 @@ private slots:
         dialogs->acceptLossy = true;
         QVERIFY(window->saveTo({path, SaveFormat::OpenDocument}));
         QVERIFY(readFile(path).startsWith("PK\x03\x04"));
-        QVERIFY(readFile(path).contains("<text:p>a\xEF\xBF\xBD" "b\xEF\xBF\xBD</text:p>"));
+        QVERIFY(
+            readFile(path).contains("<text:p>a\xEF\xBF\xBD"
+                                    "b\xEF\xBF\xBD</text:p>"));
     }
 
     // A file size limit makes the write fail halfway, as a full disk does.

@@ -59,6 +59,8 @@ class TextView : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // Tab types a tab here, as in any word processor, instead of moving the focus.
+    bool focusNextPrevChild(bool) override { return false; }
 
   private:
     struct RowPlace {
