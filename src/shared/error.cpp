@@ -48,6 +48,8 @@ std::string describeSystemError(int code) {
             return "Das Speicherkontingent ist ersch\u00F6pft";
         case EROFS:
             return "Der Datentr\u00E4ger ist schreibgesch\u00FCtzt";
+        case EFBIG:
+            return "Die Datei w\u00E4re zu gro\u00DF";
         case EIO:
             return "Ein-/Ausgabefehler";
         case EMFILE:

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "extraction/byte_scan.h"
+#include "main_window/open_command.h"
+
+class QCheckBox;
+class QProgressBar;
+
+namespace lumvex {
+
+class CheckBoxOptions;
+class ProgressBarSink;
+class QtEventPump;
+
+// The main window: three options, the progress bar, the picture and the "&Datei" menu.
+// Closing it ends the running scan; documents already shown stay open.
+class Form1 : public QMainWindow, private FileScan, private UserMessages {
+    Q_OBJECT
+
+  public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Tests put a stand-in for `CommonDialog1` here, and pace the scan more finely.
+    void setFileDialog(std::unique_ptr<FileDialog> dialog);
+    void setScanPacing(const ScanPacing& value) { pacing = value; }
+    OpenOutcome lastOutcome() const { return outcome; }
+
+  private slots:
+    void open();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createControls();
+    void createMenu();
+    void load();
+
+    ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;
+    void showError(const std::string& message) override;
+    void showBusy(const std::string& message) override;
+
+    QCheckBox* check1 = nullptr;
+    QCheckBox* check2 = nullptr;
+    QCheckBox* check3 = nullptr;
+    QProgressBar* progressBar1 = nullptr;
+    std::unique_ptr<FileDialog> commonDialog1;
+    std::unique_ptr<DocumentFactory> documents;
+    std::unique_ptr<CheckBoxOptions> options;
+    std::unique_ptr<ProgressBarSink> progress;
+    std::unique_ptr<QtEventPump> pump;
+    std::unique_ptr<OpenCommand> openCommand;
+    ScanPacing pacing;
+    OpenOutcome outcome = OpenOutcome::Cancelled;
+    bool closing = false;
+};
+
+}  // namespace lumvex

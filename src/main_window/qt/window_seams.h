@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include "shared/event_pump.h"
+#include "shared/extract_options.h"
+#include "shared/progress_sink.h"
+
+namespace lumvex {
+
+// `ExtractOptions` read live from the three check boxes of `Form1`.
+class CheckBoxOptions final : public ExtractOptions {
+  public:
+    CheckBoxOptions(const QCheckBox& header, const QCheckBox& footer, const QCheckBox& readable)
+        : header(header), footer(footer), readable(readable) {}
+
+    bool removeHeader() const override { return header.isChecked(); }
+    bool removeFooter() const override { return footer.isChecked(); }
+    bool readableOnly() const override { return readable.isChecked(); }
+
+  private:
+    const QCheckBox& header;
+    const QCheckBox& footer;
+    const QCheckBox& readable;
+};
+
+// `ProgressBar1` as the scan's progress sink.
+class ProgressBarSink final : public ProgressSink {
+  public:
+    explicit ProgressBarSink(QProgressBar& bar) : bar(bar) {}
+    void setProgress(std::int32_t position) override { bar.setValue(position); }
+
+  private:
+    QProgressBar& bar;
+};
+
+// One pass of the Qt event loop; the scan stops once the window has been closed in it.
+class QtEventPump final : public EventPump {
+  public:
+    explicit QtEventPump(const bool& windowClosing) : windowClosing(windowClosing) {}
+    PumpResult processEvents() override {
+        QCoreApplication::processEvents();
+        return windowClosing ? PumpResult::ProgramEnding : PumpResult::Continue;
+    }
+
+  private:
+    const bool& windowClosing;
+};
+
+}  // namespace lumvex

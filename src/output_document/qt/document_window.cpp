@@ -1,0 +1,180 @@
+#include "output_document/qt/document_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+
+#include "output_document/atomic_file.h"
+#include "output_document/qt/text_view.h"
+
+namespace lumvex {
+
+DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
+    : QMainWindow(parent),
+      view(new TextView(this)),
+      dialogs(std::make_unique<QtDocumentDialogs>(this)),
+      name(name) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(view);
+    createActions();
+    updateTitle();
+    resize(800, 600);
+    connect(view, &TextView::edited, this, &DocumentWindow::markEdited);
+}
+
+DocumentWindow::~DocumentWindow() = default;
+
+void DocumentWindow::appendWhileHidden(std::u16string_view text) {
+    view->appendWhileFilling(text);
+}
+
+void DocumentWindow::reveal() {
+    view->finishFilling();
+    unsaved = true;  // like a new word-processor document: never saved yet
+    updateTitle();
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
+    show();
+    raise();
+    activateWindow();
+    view->setFocus();
+}
+
+void DocumentWindow::setDialogs(std::unique_ptr<DocumentDialogs> replacement) {
+    dialogs = std::move(replacement);
+}
+
+void DocumentWindow::createActions() {
+    auto* file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    auto* saveAction = file->addAction(QStringLiteral("&Speichern"), this, &DocumentWindow::save);
+    saveAction->setShortcut(QKeySequence::Save);
+    file->addAction(QStringLiteral("Speichern &unter…"), this, &DocumentWindow::saveAs);
+    file->addSeparator();
+    auto* closeAction = file->addAction(QStringLiteral("S&chließen"), this, &QWidget::close);
+    closeAction->setShortcut(QKeySequence::Close);
+
+    createEditActions(menuBar()->addMenu(QStringLiteral("&Bearbeiten")));
+
+    auto* viewMenu = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    auto* wrapAction = viewMenu->addAction(QStringLiteral("&Zeilenumbruch"));
+    wrapAction->setCheckable(true);
+    wrapAction->setChecked(view->wordWrap());
+    connect(wrapAction, &QAction::toggled, view, &TextView::setWordWrap);
+    viewMenu->addAction(QStringLiteral("&Schriftart…"), this, &DocumentWindow::chooseFont);
+}
+
+void DocumentWindow::createEditActions(QMenu* menu) {
+    undoAction = menu->addAction(QStringLiteral("&Rückgängig"), view, &TextView::undo);
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction = menu->addAction(QStringLiteral("&Wiederholen"), view, &TextView::redo);
+    redoAction->setShortcut(QKeySequence::Redo);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut)
+        ->setShortcut(QKeySequence::Cut);
+    menu->addAction(QStringLiteral("&Kopieren"), view, &TextView::copy)
+        ->setShortcut(QKeySequence::Copy);
+    menu->addAction(QStringLiteral("&Einfügen"), view, &TextView::paste)
+        ->setShortcut(QKeySequence::Paste);
+    menu->addAction(QStringLiteral("Alles &markieren"), view, &TextView::selectAll)
+        ->setShortcut(QKeySequence::SelectAll);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Suchen…"), this, &DocumentWindow::find)
+        ->setShortcut(QKeySequence::Find);
+    menu->addAction(QStringLiteral("&Weitersuchen"), this, &DocumentWindow::findNext)
+        ->setShortcut(QKeySequence(Qt::Key_F3));
+}
+
+void DocumentWindow::markEdited() {
+    unsaved = true;
+    undoAction->setEnabled(view->canUndo());
+    redoAction->setEnabled(view->canRedo());
+    updateTitle();
+}
+
+void DocumentWindow::updateTitle() {
+    auto const shown = hasFile ? QFileInfo(target.path).fileName() : name;
+    setWindowTitle(shown + QStringLiteral("[*] – Lumvex"));
+    setWindowModified(unsaved);
+}
+
+bool DocumentWindow::saveTo(const SaveTarget& where) {
+    auto const& text = view->text();
+    if (auto const lost = countUnsavable(text, where.format);
+        lost > 0 && !dialogs->confirmLossySave(lost, where.format)) {
+        return false;
+    }
+    auto const status =
+        writeFileAtomically(where.path.toStdString(), encodeForSave(text, where.format));
+    if (!status) {
+        auto message = QString::fromStdString(status.error().message());
+        dialogs->showError(message + QStringLiteral("\nDie bisherige Datei bleibt unverändert."));
+        return false;
+    }
+    target = where;
+    hasFile = true;
+    unsaved = false;
+    updateTitle();
+    return true;
+}
+
+bool DocumentWindow::save() {
+    return hasFile ? saveTo(target) : saveAs();
+}
+
+bool DocumentWindow::saveAs() {
+    auto proposal = target;
+    if (!hasFile) {
+        proposal.path = name + QStringLiteral(".txt");
+    }
+    auto const chosen = dialogs->chooseSaveTarget(proposal);
+    return chosen && saveTo(*chosen);
+}
+
+void DocumentWindow::find() {
+    if (auto const text = dialogs->askFindText(searchText)) {
+        searchText = *text;
+        findNext();
+    }
+}
+
+void DocumentWindow::findNext() {
+    if (searchText.isEmpty()) {
+        find();
+        return;
+    }
+    if (!view->findNext(searchText)) {
+        dialogs->showError(QStringLiteral("„%1“ wurde nicht gefunden.").arg(searchText));
+    }
+}
+
+void DocumentWindow::chooseFont() {
+    if (auto const font = dialogs->chooseFont(view->font())) {
+        view->setTextFont(*font);
+    }
+}
+
+bool DocumentWindow::maybeSave() {
+    if (!unsaved) {
+        return true;
+    }
+    switch (dialogs->askSaveChanges(hasFile ? QFileInfo(target.path).fileName() : name)) {
+        case SaveChoice::Save:
+            return save();
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            return false;
+    }
+    return false;
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event) {
+    if (maybeSave()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+}  // namespace lumvex

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string_view>
+
+#include "output_document/qt/document_dialogs.h"
+
+class QAction;
+
+namespace lumvex {
+
+class TextView;
+
+// A document of our own word processor: created hidden and filled by a scan, then
+// shown for reading, editing and saving. It deletes itself when the user closes it.
+class DocumentWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit DocumentWindow(const QString& name, QWidget* parent = nullptr);
+    ~DocumentWindow() override;
+
+    void appendWhileHidden(std::u16string_view text);
+    // Ends the filling: the text so far is the starting state, with nothing to undo.
+    void reveal();
+
+    TextView& editor() { return *view; }
+    QString documentName() const { return name; }
+    bool hasUnsavedContent() const { return unsaved; }
+    void setDialogs(std::unique_ptr<DocumentDialogs> replacement);
+
+    // Saves to the file and format given; tells the user why when it fails.
+    bool saveTo(const SaveTarget& target);
+
+  public slots:
+    bool save();
+    bool saveAs();
+    void find();
+    void findNext();
+    void chooseFont();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createActions();
+    void createEditActions(QMenu* menu);
+    void updateTitle();
+    void markEdited();
+    bool maybeSave();
+
+    TextView* view;
+    std::unique_ptr<DocumentDialogs> dialogs;
+    QString name;
+    QString searchText;
+    SaveTarget target;
+    bool hasFile = false;
+    bool unsaved = false;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+};
+
+}  // namespace lumvex

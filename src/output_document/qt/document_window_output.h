@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include "main_window/open_command.h"
+#include "output_document/output_document.h"
+#include "output_document/qt/document_window.h"
+
+namespace lumvex {
+
+// One scan's hold on its document window. Until the reveal the window is hidden and
+// owned here, so a scan that ends early takes it along; once shown it belongs to the user.
+class DocumentWindowOutput final : public OutputDocument {
+  public:
+    explicit DocumentWindowOutput(DocumentWindow* window) : window(window) {}
+    ~DocumentWindowOutput() override;
+    DocumentWindowOutput(const DocumentWindowOutput&) = delete;
+    DocumentWindowOutput& operator=(const DocumentWindowOutput&) = delete;
+
+    Status append(std::u16string_view text) override;
+    Status reveal() override;
+
+  private:
+    QPointer<DocumentWindow> window;
+    bool revealed = false;
+};
+
+// `WordDokuAnlegen` for our own word processor: "Dokument1", "Dokument2", … each a new
+// hidden window holding one empty paragraph.
+class DocumentWindowFactory final : public DocumentFactory {
+  public:
+    CreatedDocument createDocument() override;
+
+  private:
+    int created = 0;
+};
+
+}  // namespace lumvex

@@ -1,0 +1,489 @@
+#include "output_document/qt/text_view.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+namespace lumvex {
+namespace {
+
+constexpr int kMargin = 4;
+
+std::u16string_view toView(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString toQString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+// One cell per character keeps columns and positions in step; controls get a visible mark.
+QChar shownAs(char16_t c) {
+    if (c == u'\t') {
+        return QChar(u' ');
+    }
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        return QChar(u'\u00B7');
+    }
+    return QChar(c);
+}
+
+}  // namespace
+
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+void TextView::appendWhileFilling(std::u16string_view text) {
+    buffer.append(text);
+}
+
+void TextView::finishFilling() {
+    filling = false;
+    history.clear();
+    cursor = anchor = 0;
+    relayout();
+}
+
+std::u16string_view TextView::selectedText() const {
+    auto const from = std::min(cursor, anchor);
+    return buffer.text().substr(from, std::max(cursor, anchor) - from);
+}
+
+void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
+    cursor = std::min(position, buffer.size());
+    if (!keepAnchor) {
+        anchor = cursor;
+    }
+    preferredColumn = placeOf(cursor).column;
+    ensureCursorVisible();
+    viewport()->update();
+}
+
+void TextView::setWordWrap(bool on) {
+    wrap = on;
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    relayout();
+}
+
+void TextView::setTextFont(const QFont& font) {
+    setFont(font);
+    QFontMetrics const metrics(font);
+    // Fractional: glyphs advance by e.g. 7.2 px, and rounding would drift along a row.
+    charWidth = std::max(1.0, QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')));
+    lineHeight = std::max(1, metrics.lineSpacing());
+    ascent = metrics.ascent();
+    relayout();
+}
+
+// --- layout ---------------------------------------------------------------------------
+
+std::size_t TextView::visibleRows() const {
+    return static_cast<std::size_t>(std::max(1, viewport()->height() / lineHeight));
+}
+
+std::size_t TextView::visibleColumns() const {
+    return static_cast<std::size_t>(
+        std::max(1.0, std::floor((viewport()->width() - 2 * kMargin) / charWidth)));
+}
+
+std::size_t TextView::rowsOfLine(std::size_t line) const {
+    if (!wrap) {
+        return 1;
+    }
+    auto const length = buffer.lineEnd(line) - buffer.lineStart(line);
+    return std::max<std::size_t>(1, (length + wrapColumns - 1) / wrapColumns);
+}
+
+void TextView::relayout() {
+    if (filling) {
+        return;
+    }
+    wrapColumns = visibleColumns();
+    auto const lines = buffer.lineCount();
+    rowFirst.resize(lines + 1);
+    rowFirst[0] = 0;
+    longestLine = 0;
+    for (std::size_t line = 0; line < lines; ++line) {
+        rowFirst[line + 1] = rowFirst[line] + rowsOfLine(line);
+        if (!wrap) {
+            longestLine = std::max(longestLine, buffer.lineEnd(line) - buffer.lineStart(line));
+        }
+    }
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TextView::updateScrollBars() {
+    auto const rows = visibleRows();
+    auto const total = totalRows();
+    verticalScrollBar()->setPageStep(static_cast<int>(rows));
+    verticalScrollBar()->setRange(0, static_cast<int>(total > rows ? total - rows : 0));
+    auto const columns = visibleColumns();
+    horizontalScrollBar()->setPageStep(static_cast<int>(columns));
+    horizontalScrollBar()->setRange(
+        0, static_cast<int>(!wrap && longestLine + 1 > columns ? longestLine + 1 - columns : 0));
+}
+
+void TextView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (wrap && visibleColumns() != wrapColumns) {
+        relayout();
+    } else {
+        updateScrollBars();
+    }
+}
+
+// The text of a visual row; `rowEnd` receives where it ends.
+std::size_t TextView::rowStart(std::size_t row, std::size_t* rowEnd) const {
+    auto const line = static_cast<std::size_t>(
+        std::upper_bound(rowFirst.begin(), rowFirst.end() - 1, row) - rowFirst.begin() - 1);
+    auto const lineStart = buffer.lineStart(line);
+    auto const lineEnd = buffer.lineEnd(line);
+    if (!wrap) {
+        *rowEnd = lineEnd;
+        return lineStart;
+    }
+    auto const start = std::min(lineEnd, lineStart + (row - rowFirst[line]) * wrapColumns);
+    *rowEnd = std::min(lineEnd, start + wrapColumns);
+    return start;
+}
+
+TextView::RowPlace TextView::placeOf(std::size_t position) const {
+    auto const line = buffer.lineOf(position);
+    auto const offset = std::min(position, buffer.lineEnd(line)) - buffer.lineStart(line);
+    if (!wrap) {
+        return {line, offset};
+    }
+    auto const inLine = std::min(offset / wrapColumns, rowsOfLine(line) - 1);
+    return {rowFirst[line] + inLine, offset - inLine * wrapColumns};
+}
+
+std::size_t TextView::positionAt(std::size_t row, std::size_t column) const {
+    row = std::min(row, totalRows() - 1);
+    std::size_t end = 0;
+    auto const start = rowStart(row, &end);
+    return std::min(end, start + column);
+}
+
+std::size_t TextView::positionAtPoint(QPoint point) const {
+    auto const row = static_cast<std::size_t>(verticalScrollBar()->value()) +
+                     static_cast<std::size_t>(std::max(0, point.y()) / lineHeight);
+    auto const x = std::max(0.0, point.x() - kMargin + charWidth / 2);
+    auto const column = static_cast<std::size_t>(horizontalScrollBar()->value()) +
+                        static_cast<std::size_t>(x / charWidth);
+    return positionAt(row, column);
+}
+
+void TextView::ensureCursorVisible() {
+    if (filling) {
+        return;
+    }
+    auto const place = placeOf(cursor);
+    auto* vertical = verticalScrollBar();
+    auto const rows = visibleRows();
+    if (place.row < static_cast<std::size_t>(vertical->value())) {
+        vertical->setValue(static_cast<int>(place.row));
+    } else if (place.row >= static_cast<std::size_t>(vertical->value()) + rows) {
+        vertical->setValue(static_cast<int>(place.row + 1 - rows));
+    }
+    if (!wrap) {
+        auto* horizontal = horizontalScrollBar();
+        auto const columns = visibleColumns();
+        if (place.column < static_cast<std::size_t>(horizontal->value())) {
+            horizontal->setValue(static_cast<int>(place.column));
+        } else if (place.column >= static_cast<std::size_t>(horizontal->value()) + columns) {
+            horizontal->setValue(static_cast<int>(place.column + 1 - columns));
+        }
+    }
+}
+
+// --- painting -------------------------------------------------------------------------
+
+QString TextView::displayRow(std::size_t from, std::size_t to) const {
+    QString row(static_cast<qsizetype>(to - from), Qt::Uninitialized);
+    auto const text = buffer.text();
+    for (std::size_t i = from; i < to; ++i) {
+        row[static_cast<qsizetype>(i - from)] = shownAs(text[i]);
+    }
+    return row;
+}
+
+void TextView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setFont(font());
+    auto const firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
+    auto const firstColumn = wrap ? 0 : static_cast<std::size_t>(horizontalScrollBar()->value());
+    auto const columns = visibleColumns() + 1;
+    auto const selFrom = std::min(cursor, anchor);
+    auto const selTo = std::max(cursor, anchor);
+    auto const highlight = palette().color(QPalette::Highlight);
+    for (std::size_t i = 0; i <= visibleRows() && firstRow + i < totalRows(); ++i) {
+        std::size_t end = 0;
+        auto const lineStart = rowStart(firstRow + i, &end);
+        auto const start = std::min(end, lineStart + firstColumn);
+        auto const stop = std::min(end, start + columns);
+        int const top = static_cast<int>(i) * lineHeight;
+        if (selFrom < selTo && selFrom <= stop && selTo > start) {
+            auto const a = std::max(selFrom, start) - start;
+            auto const b = std::min(selTo, stop) - start;
+            painter.fillRect(
+                QRectF(kMargin + static_cast<double>(a) * charWidth, top,
+                       static_cast<double>(std::max<std::size_t>(1, b - a)) * charWidth,
+                       lineHeight),
+                highlight);
+        }
+        painter.drawText(kMargin, top + ascent, displayRow(start, stop));
+    }
+    if (hasFocus()) {
+        auto const place = placeOf(cursor);
+        if (place.row >= firstRow && place.column >= firstColumn) {
+            auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
+            int const y = static_cast<int>(place.row - firstRow) * lineHeight;
+            painter.fillRect(QRectF(x, y, 2, lineHeight), palette().color(QPalette::Text));
+        }
+    }
+}
+
+// --- editing --------------------------------------------------------------------------
+
+void TextView::applyEdit(std::size_t position, std::size_t count, std::u16string_view with) {
+    buffer.replace(position, count, with);
+    cursor = anchor = position + with.size();
+    relayout();
+    preferredColumn = placeOf(cursor).column;
+    ensureCursorVisible();
+    emit edited();
+}
+
+void TextView::replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
+                            bool typing) {
+    if (count == 0 && with.empty()) {
+        return;
+    }
+    Edit edit{position, std::u16string(buffer.text().substr(position, count)),
+              std::u16string(with)};
+    history.record(std::move(edit), typing);
+    applyEdit(position, count, with);
+}
+
+void TextView::insertText(const QString& text) {
+    auto const from = std::min(cursor, anchor);
+    replaceRange(from, std::max(cursor, anchor) - from, toView(text), text.size() == 1);
+}
+
+void TextView::undo() {
+    if (auto edit = history.takeUndo()) {
+        applyEdit(edit->position, edit->inserted.size(), edit->removed);
+    }
+}
+
+void TextView::redo() {
+    if (auto edit = history.takeRedo()) {
+        applyEdit(edit->position, edit->removed.size(), edit->inserted);
+    }
+}
+
+void TextView::cut() {
+    copy();
+    insertText(QString());
+}
+
+void TextView::copy() {
+    if (cursor != anchor) {
+        QGuiApplication::clipboard()->setText(toQString(selectedText()));
+    }
+}
+
+void TextView::paste() {
+    auto const text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty()) {
+        insertText(text);
+    }
+}
+
+void TextView::selectAll() {
+    anchor = 0;
+    cursor = buffer.size();
+    viewport()->update();
+}
+
+bool TextView::findNext(const QString& needle) {
+    if (needle.isEmpty()) {
+        return false;
+    }
+    auto const pattern = toView(needle);
+    auto const text = buffer.text();
+    std::boyer_moore_horspool_searcher const searcher(pattern.begin(), pattern.end());
+    auto const from = text.begin() + static_cast<std::ptrdiff_t>(std::max(cursor, anchor));
+    auto found = std::search(from, text.end(), searcher);
+    if (found == text.end()) {
+        found = std::search(text.begin(), text.end(), searcher);  // wrap around to the top
+        if (found == text.end()) {
+            return false;
+        }
+    }
+    auto const at = static_cast<std::size_t>(found - text.begin());
+    setCursorPosition(at);
+    setCursorPosition(at + pattern.size(), true);
+    return true;
+}
+
+std::size_t TextView::stepLeft(std::size_t position) const {
+    if (position == 0) {
+        return 0;
+    }
+    auto const text = buffer.text();
+    if (position >= 2 && text[position - 1] == u'\n' && text[position - 2] == u'\r') {
+        return position - 2;
+    }
+    return position - 1;
+}
+
+std::size_t TextView::stepRight(std::size_t position) const {
+    auto const text = buffer.text();
+    if (position >= text.size()) {
+        return text.size();
+    }
+    if (text[position] == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n') {
+        return position + 2;
+    }
+    return position + 1;
+}
+
+void TextView::eraseBackward() {
+    if (cursor != anchor) {
+        insertText(QString());
+    } else if (cursor > 0) {
+        auto const from = stepLeft(cursor);
+        replaceRange(from, cursor - from, {}, false);
+    }
+}
+
+void TextView::eraseForward() {
+    if (cursor != anchor) {
+        insertText(QString());
+    } else if (cursor < buffer.size()) {
+        replaceRange(cursor, stepRight(cursor) - cursor, {}, false);
+    }
+}
+
+// --- input ----------------------------------------------------------------------------
+
+bool TextView::moveCursorForKey(QKeyEvent* event) {
+    bool const select = event->modifiers() & Qt::ShiftModifier;
+    bool const control = event->modifiers() & Qt::ControlModifier;
+    auto const place = placeOf(cursor);
+    auto const pageRows = visibleRows();
+    std::size_t target = cursor;
+    bool keepColumn = false;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            target = stepLeft(cursor);
+            break;
+        case Qt::Key_Right:
+            target = stepRight(cursor);
+            break;
+        case Qt::Key_Up:
+            target = place.row == 0 ? 0 : positionAt(place.row - 1, preferredColumn);
+            keepColumn = true;
+            break;
+        case Qt::Key_Down:
+            target = place.row + 1 >= totalRows() ? buffer.size()
+                                                  : positionAt(place.row + 1, preferredColumn);
+            keepColumn = true;
+            break;
+        case Qt::Key_PageUp:
+            target = positionAt(place.row > pageRows ? place.row - pageRows : 0, preferredColumn);
+            keepColumn = true;
+            break;
+        case Qt::Key_PageDown:
+            target = positionAt(place.row + pageRows, preferredColumn);
+            keepColumn = true;
+            break;
+        case Qt::Key_Home:
+            target = control ? 0 : positionAt(place.row, 0);
+            break;
+        case Qt::Key_End:
+            target = control ? buffer.size() : positionAt(place.row, SIZE_MAX / 2);
+            break;
+        default:
+            return false;
+    }
+    auto const column = preferredColumn;
+    setCursorPosition(target, select);
+    if (keepColumn) {
+        preferredColumn = column;
+    }
+    return true;
+}
+
+void TextView::keyPressEvent(QKeyEvent* event) {
+    if (moveCursorForKey(event)) {
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Backspace:
+            eraseBackward();
+            return;
+        case Qt::Key_Delete:
+            eraseForward();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            insertText(QStringLiteral("\n"));
+            return;
+        default:
+            break;
+    }
+    auto const typed = event->text();
+    bool const printable =
+        !typed.isEmpty() && (typed[0] >= QChar(u' ') || typed[0] == QChar(u'\t'));
+    if (printable && !(event->modifiers() & Qt::ControlModifier)) {
+        insertText(typed);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TextView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        setCursorPosition(positionAtPoint(event->position().toPoint()),
+                          event->modifiers() & Qt::ShiftModifier);
+    }
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        setCursorPosition(positionAtPoint(event->position().toPoint()), true);
+    }
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty()) {
+        insertText(event->commitString());
+    }
+    event->accept();
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle) {
+        auto const place = placeOf(cursor);
+        return QRect(kMargin, static_cast<int>(place.row) * lineHeight, 2, lineHeight);
+    }
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
+}  // namespace lumvex

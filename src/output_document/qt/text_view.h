@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "output_document/edit_history.h"
+#include "output_document/text_buffer.h"
+
+namespace lumvex {
+
+// The editing surface of a document window. It draws only the rows in view, in a
+// fixed-pitch font, so one line of many megabytes costs no more than a short one;
+// the text widgets that lay out whole paragraphs take minutes on such input.
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    explicit TextView(QWidget* parent = nullptr);
+
+    // Filling while hidden: appends stay cheap, the index is built once in `finishFilling`.
+    void appendWhileFilling(std::u16string_view text);
+    void finishFilling();
+
+    std::u16string_view text() const { return buffer.text(); }
+    std::u16string_view selectedText() const;
+    std::size_t cursorPosition() const { return cursor; }
+    void setCursorPosition(std::size_t position, bool keepAnchor = false);
+
+    bool wordWrap() const { return wrap; }
+    void setWordWrap(bool on);
+    void setTextFont(const QFont& font);
+
+    bool canUndo() const { return history.canUndo(); }
+    bool canRedo() const { return history.canRedo(); }
+
+    // Inserts at the cursor in place of the selection, as typing does.
+    void insertText(const QString& text);
+    bool findNext(const QString& needle);
+
+  public slots:
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+
+  signals:
+    void edited();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // Tab types a tab here, as in any word processor, instead of moving the focus.
+    bool focusNextPrevChild(bool) override { return false; }
+
+  private:
+    struct RowPlace {
+        std::size_t row = 0;
+        std::size_t column = 0;
+    };
+
+    void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
+                      bool typing);
+    void applyEdit(std::size_t position, std::size_t count, std::u16string_view with);
+    void eraseBackward();
+    void eraseForward();
+    bool moveCursorForKey(QKeyEvent* event);
+
+    void relayout();
+    void updateScrollBars();
+    void ensureCursorVisible();
+    std::size_t rowsOfLine(std::size_t line) const;
+    std::size_t totalRows() const { return rowFirst.back(); }
+    std::size_t visibleRows() const;
+    std::size_t visibleColumns() const;
+    RowPlace placeOf(std::size_t position) const;
+    std::size_t positionAt(std::size_t row, std::size_t column) const;
+    std::size_t positionAtPoint(QPoint point) const;
+    std::size_t rowStart(std::size_t row, std::size_t* rowEnd) const;
+    std::size_t stepLeft(std::size_t position) const;
+    std::size_t stepRight(std::size_t position) const;
+    QString displayRow(std::size_t from, std::size_t to) const;
+
+    TextBuffer buffer;
+    EditHistory history;
+    std::vector<std::size_t> rowFirst{0, 1};  // first visual row of each line, and the total
+    std::size_t cursor = 0;
+    std::size_t anchor = 0;
+    std::size_t preferredColumn = 0;
+    std::size_t wrapColumns = 80;
+    std::size_t longestLine = 0;
+    bool wrap = true;
+    bool filling = true;
+    double charWidth = 8;
+    int lineHeight = 16;
+    int ascent = 12;
+};
+
+}  // namespace lumvex

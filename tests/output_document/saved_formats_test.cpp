@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "output_document/atomic_file.h"
+#include "output_document/open_document.h"
+#include "output_document/text_encoding.h"
+#include "output_document/zip_store.h"
+
+namespace lumvex {
+namespace {
+
+TEST(TextEncoding, PlainTextFormats) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        SaveFormat format;
+        std::string bytes;
+        std::size_t unsavable;
+    };
+    const Row rows[] = {
+        {"ansi umlauts and euro", u"\u00C4\u20AC\u00FF", SaveFormat::AnsiText, "\xC4\x80\xFF", 0},
+        {"ansi keeps NUL and controls", std::u16string(u"a\0\x01\r\n", 5), SaveFormat::AnsiText,
+         std::string("a\0\x01\r\n", 5), 0},
+        {"ansi unassigned byte round trips", u"\u0081", SaveFormat::AnsiText, "\x81", 0},
+        {"ansi cannot hold Greek", u"a\u03A9", SaveFormat::AnsiText, "a?", 1},
+        {"utf8 two and three bytes", u"\u00E4\u20AC", SaveFormat::Utf8Text,
+         "\xC3\xA4\xE2\x82\xAC", 0},
+        {"utf8 surrogate pair", u"\U0001F600", SaveFormat::Utf8Text, "\xF0\x9F\x98\x80", 0},
+        {"utf8 lone surrogate", std::u16string(1, char16_t(0xD800)), SaveFormat::Utf8Text,
+         "\xEF\xBF\xBD", 1},
+    };
+    for (auto const& row : rows) {
+        EXPECT_EQ(encodeForSave(row.text, row.format), row.bytes) << row.name;
+        EXPECT_EQ(countUnsavable(row.text, row.format), row.unsavable) << row.name;
+    }
+}
+
+// Reads the stored entries of an archive back, checking each one's CRC on the way.
+std::map<std::string, std::string> readStoredZip(const std::string& zip) {
+    std::map<std::string, std::string> entries;
+    std::size_t at = 0;
+    auto const u16 = [&](std::size_t p) {
+        return static_cast<unsigned char>(zip[p]) | static_cast<unsigned char>(zip[p + 1]) << 8;
+    };
+    auto const u32 = [&](std::size_t p) { return std::uint32_t(u16(p)) | std::uint32_t(u16(p + 2)) << 16; };
+    while (at + 30 <= zip.size() && u32(at) == 0x04034B50) {
+        EXPECT_EQ(u16(at + 8), 0) << "stored, not compressed";
+        auto const size = u32(at + 18);
+        auto const nameLength = u16(at + 26);
+        auto const name = zip.substr(at + 30, nameLength);
+        auto const data = zip.substr(at + 30 + nameLength, size);
+        EXPECT_EQ(u32(at + 14), crc32(data)) << name;
+        entries[name] = data;
+        at += 30 + nameLength + size;
+    }
+    EXPECT_EQ(u32(at), 0x02014B50u) << "central directory follows the entries";
+    return entries;
+}
+
+TEST(OpenDocument, ContainerAndParagraphs) {
+    auto const file = openDocumentFile(u"\r\n  a <b> & c\tx\x01\r\nende");
+    ASSERT_EQ(file.substr(30, 8), "mimetype") << "the mimetype entry comes first";
+    auto const entries = readStoredZip(file);
+    EXPECT_EQ(entries.at("mimetype"), "application/vnd.oasis.opendocument.text");
+    EXPECT_NE(entries.at("META-INF/manifest.xml").find("content.xml"), std::string::npos);
+    EXPECT_NE(entries.at("content.xml")
+                  .find("<text:p></text:p><text:p><text:s/><text:s/>a &lt;b&gt; &amp; c"
+                        "<text:tab/>x\xEF\xBF\xBD</text:p><text:p>ende</text:p>"),
+              std::string::npos)
+        << entries.at("content.xml");
+    EXPECT_EQ(countUnsavable(u"a\x01\x1F\t\r\n\uFFFF", SaveFormat::OpenDocument), 3u);
+}
+
+TEST(ZipStore, Crc32OfKnownInput) { EXPECT_EQ(crc32("123456789"), 0xCBF43926u); }
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("lumvex-save-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        target = folder / "doc.txt";
+        std::ofstream(target) << "earlier";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+    std::filesystem::path target;
+};
+
+TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporaryBehind) {
+    ASSERT_TRUE(writeFileAtomically(target, "new content"));
+    EXPECT_EQ(readAll(target), "new content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+// A file size limit makes the write fail halfway, as a full disk does.
+TEST_F(AtomicFileTest, FailedWriteLeavesTheEarlierFileIntact) {
+    auto const previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto const status = writeFileAtomically(target, std::string(100000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().code, ErrorCode::WriteFailed);
+    EXPECT_NE(status.error().message().find("zu gro\u00DF"), std::string::npos)
+        << status.error().message();
+    EXPECT_EQ(readAll(target), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(AtomicFileTest, MissingFolderIsAnError) {
+    auto const status = writeFileAtomically(folder / "nowhere" / "doc.txt", "x");
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.error().message().find("nicht gefunden"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumvex

@@ -1,0 +1,111 @@
+#include "output_document/text_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "output_document/edit_history.h"
+
+namespace lumvex {
+namespace {
+
+std::vector<std::size_t> startsOf(const TextBuffer& buffer) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < buffer.lineCount(); ++i) {
+        starts.push_back(buffer.lineStart(i));
+    }
+    return starts;
+}
+
+std::vector<std::size_t> freshStarts(const std::u16string& text) {
+    TextBuffer fresh;
+    fresh.append(text);
+    return startsOf(fresh);
+}
+
+TEST(TextBuffer, LineBreaksAreCrLfOrLoneCrOrLoneLf) {
+    struct Row {
+        const char16_t* text;
+        std::vector<std::size_t> starts;
+        std::vector<std::size_t> ends;
+    };
+    const Row rows[] = {
+        {u"", {0}, {0}},
+        {u"ab", {0}, {2}},
+        {u"a\r\nb", {0, 3}, {1, 4}},
+        {u"a\rb\nc", {0, 2, 4}, {1, 3, 5}},
+        {u"\n\r", {0, 1, 2}, {0, 1, 2}},
+        {u"a\r\n", {0, 3}, {1, 3}},
+        {u"\r\r\n", {0, 1, 3}, {0, 1, 3}},
+    };
+    for (auto const& row : rows) {
+        TextBuffer buffer;
+        buffer.append(row.text);
+        EXPECT_EQ(startsOf(buffer), row.starts) << "text of " << buffer.size() << " units";
+        for (std::size_t i = 0; i < row.ends.size() && i < buffer.lineCount(); ++i) {
+            EXPECT_EQ(buffer.lineEnd(i), row.ends[i]) << "line " << i;
+        }
+    }
+}
+
+// Edits and batches splitting and joining CR LF pairs are where an incremental index
+// goes wrong.
+TEST(TextBuffer, EditsKeepTheIndexAsAFreshOneWouldBe) {
+    std::mt19937 random(7);
+    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'b'};
+    std::u16string text;
+    TextBuffer buffer;
+    for (int step = 0; step < 3000; ++step) {
+        auto const position = buffer.size() == 0 ? 0 : random() % (buffer.size() + 1);
+        auto const count = random() % 4;
+        std::u16string with;
+        for (auto n = random() % 4; n > 0; --n) {
+            with += alphabet[random() % 4];
+        }
+        if (step % 3 == 0) {
+            buffer.append(with);  // as the scan fills the document, batch by batch
+            text += with;
+        } else {
+            buffer.replace(position, count, with);
+            text.replace(position, std::min<std::size_t>(count, text.size() - position), with);
+        }
+        ASSERT_TRUE(buffer.text() == text);
+        ASSERT_EQ(startsOf(buffer), freshStarts(text)) << "after step " << step;
+    }
+}
+
+TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {
+    TextBuffer buffer;
+    buffer.append(u"ab\ncd\r\nef");
+    const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {2, 0}, {3, 1}, {5, 1},
+                                                         {6, 1}, {7, 2}, {9, 2}};
+    for (auto const& [position, line] : cases) {
+        EXPECT_EQ(buffer.lineOf(position), line) << "position " << position;
+    }
+}
+
+TEST(EditHistory, TypingMergesIntoOneStepButOtherEditsDoNot) {
+    EditHistory history;
+    history.record({0, u"", u"a"}, true);
+    history.record({1, u"", u"b"}, true);
+    history.record({2, u"b", u""}, false);
+    history.record({5, u"", u"c"}, true);
+    history.record({9, u"", u"d"}, true);  // elsewhere: a step of its own
+
+    const std::u16string undone[] = {u"d", u"c", u"", u"ab"};
+    for (auto const& inserted : undone) {
+        auto edit = history.takeUndo();
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->inserted, inserted);
+    }
+    EXPECT_FALSE(history.canUndo());
+    ASSERT_TRUE(history.canRedo());
+    EXPECT_EQ(history.takeRedo()->inserted, u"ab");
+
+    history.record({0, u"", u"x"}, false);  // a new edit drops what was undone
+    EXPECT_FALSE(history.canRedo());
+}
+
+}  // namespace
+}  // namespace lumvex

@@ -1,0 +1,277 @@
+#include "output_document/qt/document_window.h"
+
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+#include "output_document/qt/document_window_output.h"
+#include "output_document/qt/text_view.h"
+
+using namespace lumvex;
+
+namespace {
+
+// Answers the window's questions from a script and remembers what it was asked.
+class ScriptedDialogs final : public DocumentDialogs {
+  public:
+    SaveChoice askSaveChanges(const QString& name) override {
+        asked << "save? " + name;
+        return saveChoice;
+    }
+    bool confirmLossySave(std::size_t count, SaveFormat) override {
+        asked << QString("lossy %1").arg(count);
+        return acceptLossy;
+    }
+    std::optional<SaveTarget> chooseSaveTarget(const SaveTarget&) override {
+        asked << "target";
+        return target;
+    }
+    std::optional<QString> askFindText(const QString&) override { return findText; }
+    std::optional<QFont> chooseFont(const QFont&) override { return std::nullopt; }
+    void showError(const QString& message) override { asked << "error " + message; }
+
+    QStringList asked;
+    SaveChoice saveChoice = SaveChoice::Cancel;
+    bool acceptLossy = false;
+    std::optional<SaveTarget> target;
+    std::optional<QString> findText;
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+}  // namespace
+
+class DocumentWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir folder;
+    QPointer<DocumentWindow> window;
+    ScriptedDialogs* dialogs = nullptr;
+
+    // A document as the open command leaves it: created hidden, filled, revealed.
+    void openDocument(std::u16string_view content) {
+        DocumentWindowFactory factory;
+        auto created = factory.createDocument();
+        QVERIFY(created.status.ok());
+        QVERIFY(created.document->append(content).ok());
+        window = nullptr;
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<DocumentWindow*>(widget);
+                candidate && !candidate->isVisible()) {
+                window = candidate;
+            }
+        }
+        QVERIFY(window);
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        window->setDialogs(std::move(scripted));
+        QVERIFY(created.document->reveal().ok());
+    }
+
+    QAction* action(const QString& text) {
+        for (auto* candidate : window->findChildren<QAction*>()) {
+            if (candidate->text() == text) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
+  private slots:
+    void cleanup() { delete window.data(); }
+
+    void hiddenUntilRevealedAndDiscardedIfNever() {
+        DocumentWindowFactory factory;
+        auto created = factory.createDocument();
+        QPointer<DocumentWindow> hidden;
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<DocumentWindow*>(widget)) {
+                hidden = candidate;
+            }
+        }
+        QVERIFY(hidden && !hidden->isVisible());
+        QVERIFY(created.document->append(u"abc").ok());
+        created.document.reset();
+        QVERIFY(!hidden);  // never revealed: gone with its output
+    }
+
+    void revealShowsTheFilledTextWithNothingToUndo() {
+        openDocument(u"Text");
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->editor().text(), u"\nText");
+        QVERIFY(!window->editor().canUndo());
+        QVERIFY(!action("&Rückgängig")->isEnabled());
+        QVERIFY(window->hasUnsavedContent());
+    }
+
+    void typingUndoAndRedo() {
+        openDocument(u"ab");
+        auto& view = window->editor();
+        view.setCursorPosition(3);
+        QTest::keyClicks(&view, "xyz");
+        QCOMPARE(view.text(), u"\nabxyz");
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QCOMPARE(view.text(), u"\nabxyz\t");
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QCOMPARE(view.text(), u"\nabxy");
+        QVERIFY(action("&Rückgängig")->isEnabled());
+        view.undo();
+        QCOMPARE(view.text(), u"\nabxyz");
+        view.undo();
+        QCOMPARE(view.text(), u"\nabxyz\t");
+        view.undo();  // the typing was one step
+        QCOMPARE(view.text(), u"\nab");
+        QVERIFY(!view.canUndo());
+        view.redo();
+        QCOMPARE(view.text(), u"\nabxyz\t");
+    }
+
+    void editingInsideAVeryLongLine() {
+        std::u16string line(5'000'000, u'q');
+        openDocument(line);
+        auto& view = window->editor();
+        view.setCursorPosition(2'500'000);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::keyClicks(&view, "Z");
+        QCOMPARE(view.text().substr(2'499'999, 4), u"q\nZq");
+        QTest::keyClick(&view, Qt::Key_Up);
+        QTest::keyClick(&view, Qt::Key_End);
+        QCOMPARE(view.cursorPosition(), 2'500'000u);
+    }
+
+    void cutCopyPasteSelectAll() {
+        openDocument(u"eins zwei");
+        auto& view = window->editor();
+        view.selectAll();
+        view.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("\neins zwei"));
+        view.setCursorPosition(1);
+        view.setCursorPosition(5, true);
+        view.cut();
+        QCOMPARE(view.text(), u"\n zwei");
+        view.setCursorPosition(view.text().size());
+        view.paste();
+        QCOMPARE(view.text(), u"\n zweieins");
+    }
+
+    void findAndFindNext() {
+        openDocument(u"ab ab ab");
+        dialogs->findText = "ab";
+        window->find();
+        QCOMPARE(window->editor().selectedText(), u"ab");
+        QCOMPARE(window->editor().cursorPosition(), 3u);
+        window->findNext();
+        QCOMPARE(window->editor().cursorPosition(), 6u);
+        dialogs->findText = "zz";
+        window->find();
+        QCOMPARE(dialogs->asked.last(), QString("error „zz“ wurde nicht gefunden."));
+    }
+
+    void saveRoundTrips_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("utf-8") << int(SaveFormat::Utf8Text)
+                               << QByteArray("\n\xC3\xA4 \xE2\x82\xAC\r\n");
+        QTest::newRow("windows-1252") << int(SaveFormat::AnsiText) << QByteArray("\n\xE4 \x80\r\n");
+    }
+
+    void saveRoundTrips() {
+        QFETCH(int, format);
+        QFETCH(QByteArray, expected);
+        openDocument(u"\u00E4 \u20AC\r\n");
+        auto const path = folder.filePath("saved.txt");
+        dialogs->target = SaveTarget{path, SaveFormat(format)};
+        QVERIFY(window->save());
+        QCOMPARE(readFile(path), expected);
+        QVERIFY(!window->hasUnsavedContent());
+        QVERIFY(window->windowTitle().startsWith("saved.txt"));
+        // A second save goes to the same file without asking.
+        QTest::keyClicks(&window->editor(), "x");
+        QVERIFY(window->save());
+        QCOMPARE(dialogs->asked, QStringList{"target"});
+        QCOMPARE(readFile(path).size(), expected.size() + 1);
+    }
+
+    void openDocumentWithControlsAsksFirst() {
+        openDocument(
+            u"a\x01"
+            u"b\x02");
+        auto const path = folder.filePath("doc.odt");
+        dialogs->acceptLossy = false;
+        QVERIFY(!window->saveTo({path, SaveFormat::OpenDocument}));
+        QCOMPARE(dialogs->asked, QStringList{"lossy 2"});
+        QVERIFY(!QFile::exists(path));
+        dialogs->acceptLossy = true;
+        QVERIFY(window->saveTo({path, SaveFormat::OpenDocument}));
+        QVERIFY(readFile(path).startsWith("PK\x03\x04"));
+        QVERIFY(
+            readFile(path).contains("<text:p>a\xEF\xBF\xBD"
+                                    "b\xEF\xBF\xBD</text:p>"));
+    }
+
+    // A file size limit makes the write fail halfway, as a full disk does.
+    void failedSaveKeepsTheEarlierFileAndSaysSo() {
+        openDocument(std::u16string(100000, u'x'));
+        auto const path = folder.filePath("kept.txt");
+        writeFile(path, "earlier");
+        auto const previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        bool const ok = window->saveTo({path, SaveFormat::Utf8Text});
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!ok);
+        QCOMPARE(readFile(path), QByteArray("earlier"));
+        QVERIFY(window->hasUnsavedContent());
+        QVERIFY(dialogs->asked.last().startsWith("error Die Datei"));
+        QVERIFY(dialogs->asked.last().endsWith("Die bisherige Datei bleibt unverändert."));
+    }
+
+    void closingAsksAboutUnsavedContent_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Abbrechen") << int(SaveChoice::Cancel) << false << false;
+        QTest::newRow("Nicht speichern") << int(SaveChoice::Discard) << true << false;
+        QTest::newRow("Speichern") << int(SaveChoice::Save) << true << true;
+    }
+
+    void closingAsksAboutUnsavedContent() {
+        QFETCH(int, choice);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        openDocument(u"Inhalt");
+        auto const path = folder.filePath(QString("close-%1.txt").arg(choice));
+        dialogs->saveChoice = SaveChoice(choice);
+        dialogs->target = SaveTarget{path, SaveFormat::Utf8Text};
+        auto const name = window->documentName();
+        QCOMPARE(window->close(), closes);
+        if (!closes) {
+            QCOMPARE(dialogs->asked, QStringList{"save? " + name});
+        }
+        QCOMPARE(QFile::exists(path), written);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(window.isNull(), closes);
+    }
+};
+
+QTEST_MAIN(DocumentWindowTest)
+#include "document_window_test.moc"

@@ -1,0 +1,297 @@
+#include "main_window/qt/form1.h"
+#include "main_window/qt/file_open_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <fstream>
+
+#include "output_document/qt/document_window.h"
+#include "output_document/qt/text_view.h"
+
+using namespace lumvex;
+
+namespace {
+
+// `CommonDialog1` that picks a file without asking anybody.
+class StandInDialog final : public FileDialog {
+  public:
+    explicit StandInDialog(std::filesystem::path path) : path(std::move(path)) {}
+    std::optional<std::filesystem::path> chooseFile() override { return path; }
+    std::filesystem::path path;
+};
+
+QList<DocumentWindow*> documentWindows() {
+    QList<DocumentWindow*> found;
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<DocumentWindow*>(widget)) {
+            found << window;
+        }
+    }
+    return found;
+}
+
+QList<DocumentWindow*> visibleDocuments() {
+    QList<DocumentWindow*> found;
+    for (auto* window : documentWindows()) {
+        if (window->isVisible()) {
+            found << window;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir folder;
+
+    std::filesystem::path writeInput(const char* name, const std::string& bytes) {
+        auto const path = std::filesystem::path(folder.filePath(name).toStdString());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // A form whose scan hands control to the window after every slice, so that things
+    // done "during the scan" land in the middle of it.
+    std::unique_ptr<Form1> formFor(const std::filesystem::path& input) {
+        auto form = std::make_unique<Form1>();
+        form->setFileDialog(std::make_unique<StandInDialog>(input));
+        form->setScanPacing({std::chrono::nanoseconds(0), 4096, 4096});
+        form->show();
+        return form;
+    }
+
+    static void trigger(Form1& form, const char* action) {
+        form.findChild<QAction*>(QString::fromUtf8(action))->trigger();
+    }
+
+    // Runs `what` once from the event pass after the bar first reaches `percent`.
+    static void duringScan(Form1& form, int percent, std::function<void()> what) {
+        auto* bar = form.findChild<QProgressBar*>("ProgressBar1");
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [=](int value) {
+            if (value >= percent && !*done) {
+                *done = true;
+                QTimer::singleShot(0, bar, what);
+            }
+        });
+    }
+
+  private slots:
+    void cleanup() { qDeleteAll(documentWindows()); }
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("Check3") << "Check3"
+                                << "Nur lesbaren Text filtern" << QRect(8, 112, 153, 13);
+        QTest::newRow("Check2") << "Check2"
+                                << "Footer entfernen" << QRect(8, 88, 161, 13);
+        QTest::newRow("Check1") << "Check1"
+                                << "Header entfernen" << QRect(8, 64, 161, 17);
+        QTest::newRow("ProgressBar1") << "ProgressBar1"
+                                      << "" << QRect(0, 136, 177, 17);
+    }
+
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        Form1 form;
+        auto* control = form.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), place);
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            QCOMPARE(box->text(), caption);
+        }
+    }
+
+    void windowAndTabOrder() {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QString("Lumvex 3"));
+        QCOMPARE(form.centralWidget()->size(), QSize(178, 168));
+        // Tab index 1 to 3; index 0, the progress bar, takes no focus.
+        QCOMPARE(form.findChild<QWidget*>("ProgressBar1")->focusPolicy(), Qt::NoFocus);
+        QStringList const controls{"Check1", "Check2", "Check3"};
+        QStringList chain;
+        auto* const start = form.findChild<QWidget*>("Check1");
+        auto* widget = start;
+        do {
+            if (controls.contains(widget->objectName())) {
+                chain << widget->objectName();
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != start);
+        QCOMPARE(chain, controls);
+        // Nothing moves when the window grows.
+        form.resize(400, 400);
+        QCOMPARE(form.findChild<QWidget*>("Check1")->geometry(), QRect(8, 64, 161, 17));
+    }
+
+    void boxesCheckedBeforeFirstShown() {
+        Form1 form;
+        QVERIFY(!form.isVisible());
+        for (auto const* name : {"Check1", "Check2", "Check3"}) {
+            QVERIFY2(form.findChild<QCheckBox*>(name)->isChecked(), name);
+        }
+    }
+
+    void menu() {
+        Form1 form;
+        auto* datei = form.findChild<QMenu*>("DateiMnu");
+        QVERIFY(datei);
+        QCOMPARE(form.menuBar()->actions().size(), 1);
+        QCOMPARE(datei->title(), QString("&Datei"));
+        auto const entries = datei->actions();
+        QCOMPARE(entries.size(), 2);  // no separator
+        QCOMPARE(entries[0]->objectName(), QString("ÖffnenMnu"));
+        QCOMPARE(entries[0]->text(), QString("Öffne&n"));
+        QCOMPARE(entries[1]->objectName(), QString("BeendenMnu"));
+        QCOMPARE(entries[1]->text(), QString("&Beenden"));
+        for (auto* entry : entries) {
+            QVERIFY(entry->shortcut().isEmpty());
+            QVERIFY(entry->isEnabled());
+        }
+    }
+
+    void commonDialog1KeepsTheConfirmedPath() {
+        auto const first = writeInput("first.bin", "1");
+        auto const noExtension = writeInput("no_extension", "2");
+        QWidget owner;
+        FileOpenDialog dialog(&owner);
+        auto& widget = dialog.dialog();
+        QCOMPARE(widget.fileMode(), QFileDialog::ExistingFile);
+        QVERIFY(widget.nameFilters().join("").contains("*"));  // every file, any extension
+
+        QStringList presets;
+        auto answer = [&](const std::filesystem::path& pick) {
+            QTimer::singleShot(0, &widget, [&widget, &presets, pick] {
+                presets << widget.selectedFiles().value(0);
+                if (pick.empty()) {
+                    widget.reject();
+                } else {
+                    // Typed into the name field, as a user confirms a file.
+                    widget.findChild<QLineEdit*>("fileNameEdit")
+                        ->setText(QString::fromStdString(pick.string()));
+                    static_cast<QDialog&>(widget).accept();  // as the Open button does
+                }
+            });
+        };
+        answer(noExtension);
+        QCOMPARE(dialog.chooseFile(), std::optional(noExtension));
+        answer({});
+        QCOMPARE(dialog.chooseFile(), std::nullopt);  // cancelled
+        answer(first);
+        QCOMPARE(dialog.chooseFile(), std::optional(first));
+        QCOMPARE(presets.value(1), QString::fromStdString(noExtension.string()));
+        QCOMPARE(presets.value(2), QString::fromStdString(noExtension.string()));
+        QCOMPARE(dialog.fileName(), QString::fromStdString(first.string()));
+    }
+
+    void beendenClosesAtOnce() {
+        Form1 form;
+        form.show();
+        trigger(form, "BeendenMnu");
+        QVERIFY(!form.isVisible());
+        QVERIFY(documentWindows().isEmpty());
+    }
+
+    void openFillsANewDocumentEachTime() {
+        auto const input = writeInput(
+            "known.bin", std::string(1536, 'H') + std::string("Hallo\x01Welt\r\n\0rest", 16));
+        auto form = formFor(input);
+        trigger(*form, "ÖffnenMnu");
+        QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
+        auto first = visibleDocuments();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0]->editor().text(), u"\nHalloWelt\r\n");
+        QVERIFY(first[0]->windowTitle().startsWith("Dokument1"));
+        QCOMPARE(form->findChild<QProgressBar*>("ProgressBar1")->value(), 0);
+
+        form->findChild<QCheckBox*>("Check1")->setChecked(false);  // applies to the next run
+        trigger(*form, "ÖffnenMnu");
+        auto both = visibleDocuments();
+        QCOMPARE(both.size(), 2);
+        auto* second = both[0] == first[0] ? both[1] : both[0];
+        QVERIFY(second->windowTitle().startsWith("Dokument2"));
+        QCOMPARE(second->editor().text().size(), 1 + 1536 + 11u);
+        QCOMPARE(first[0]->editor().text(), u"\nHalloWelt\r\n");
+    }
+
+    void unreadableFileIsReportedAndLeavesNoDocument() {
+        auto form = formFor(std::filesystem::path(folder.filePath("missing.bin").toStdString()));
+        trigger(*form, "ÖffnenMnu");
+        QCOMPARE(form->lastOutcome(), OpenOutcome::Failed);
+        QVERIFY(documentWindows().isEmpty());
+        auto* box = form->findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY2(box->text().contains("konnte nicht ge\u00F6ffnet werden"),
+                 qPrintable(box->text()));
+    }
+
+    void optionSwitchedDuringScanAppliesFromThere() {
+        std::string bytes;
+        for (int i = 0; i < 200000; ++i) {
+            bytes += "a\x01";
+        }
+        auto form = formFor(writeInput("pairs.bin", bytes));
+        form->findChild<QCheckBox*>("Check1")->setChecked(false);
+        auto* readable = form->findChild<QCheckBox*>("Check3");
+        duringScan(*form, 40, [readable] { readable->click(); });
+        trigger(*form, "ÖffnenMnu");
+
+        auto const documents = visibleDocuments();
+        QCOMPARE(documents.size(), 1);
+        auto const text = documents[0]->editor().text();
+        auto const firstControl = text.find(u'\x01');
+        QVERIFY(firstControl != std::u16string::npos);
+        // Before the switch only 'a' was kept, after it every byte.
+        QVERIFY(firstControl > 60000 && firstControl < 180000);
+        QCOMPARE(text.substr(text.size() - 4),
+                 u"a\x01"
+                 u"a\x01");
+        QVERIFY(!readable->isChecked());
+    }
+
+    void closingDuringScanStopsItAndShowsNothing() {
+        auto form = formFor(writeInput("big.bin", std::string(1 << 20, 'x')));
+        auto* raw = form.get();
+        duringScan(*form, 30, [raw] { raw->close(); });
+        trigger(*form, "ÖffnenMnu");
+        QCOMPARE(form->lastOutcome(), OpenOutcome::ProgramEnding);
+        QVERIFY(!form->isVisible());
+        QVERIFY(documentWindows().isEmpty());  // the hidden document was discarded
+    }
+
+    void secondOpenDuringScanIsToldAndTheScanGoesOn() {
+        auto const input = writeInput("again.bin", std::string(1 << 20, 'y'));
+        auto form = formFor(input);
+        auto* raw = form.get();
+        duringScan(*form, 30, [raw] { trigger(*raw, "ÖffnenMnu"); });
+        trigger(*form, "ÖffnenMnu");
+        QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
+        auto const documents = visibleDocuments();
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents[0]->editor().text().size(), 1 + (1u << 20) - 1536);
+        auto* note = form->findChild<QMessageBox*>();
+        QVERIFY(note);
+        QCOMPARE(note->text(), QString::fromUtf8(kBusyMessage));
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
