@@ -132,20 +132,29 @@ LUMVEX_AVX2 std::size_t widenThroughTable(const std::uint8_t* in, std::size_t co
                                           bool readableOnly, const AnsiTable& table, char16_t* out,
                                           std::size_t& done) {
     bool const asciiIdentity = isAsciiIdentity(table);
+    // Unit and keep flag in one entry, as in the portable loop.
+    std::uint32_t entries[256];
+    for (int byte = 0; byte < 256; ++byte) {
+        bool const kept = !readableOnly || isReadableByte(static_cast<std::uint8_t>(byte));
+        entries[byte] = table[byte] | (std::uint32_t{kept} << 16);
+    }
     std::size_t written = 0;
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {
         __m256i const v = load32(in + i);
-        std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
         if (asciiIdentity && _mm256_movemask_epi8(v) == 0) {
+            std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
             __m256i const first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v));
             __m256i const second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1));
             written += compactUnits(first, second, mask, out + written);
             continue;
         }
+        // Unrolled: the loop is short and its counter would cost as much as the work.
+#pragma GCC unroll 32
         for (int k = 0; k < 32; ++k) {
-            out[written] = table[in[i + k]];
-            written += (mask >> k) & 1u;
+            std::uint32_t const entry = entries[in[i + k]];
+            out[written] = static_cast<char16_t>(entry);
+            written += entry >> 16;
         }
     }
     done = i;

@@ -37,6 +37,33 @@ bool isAsciiIdentity(const Utf8Table& table) {
     return true;
 }
 
+// For four 4-byte slots whose used lengths (0..3) are packed two bits each into an
+// index: the pshufb pattern that moves their used bytes to the front, and their number.
+struct SlotPatterns {
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 256> shuffle;
+    std::array<std::uint8_t, 256> total;
+};
+
+constexpr SlotPatterns makeSlotPatterns() {
+    SlotPatterns patterns{};
+    for (int index = 0; index < 256; ++index) {
+        int used = 0;
+        for (int slot = 0; slot < 4; ++slot) {
+            int const length = (index >> (2 * slot)) & 3;
+            for (int k = 0; k < length; ++k) {
+                patterns.shuffle[index][used++] = static_cast<std::uint8_t>(4 * slot + k);
+            }
+        }
+        for (int rest = used; rest < 16; ++rest) {
+            patterns.shuffle[index][rest] = 0x80;
+        }
+        patterns.total[index] = static_cast<std::uint8_t>(used);
+    }
+    return patterns;
+}
+
+constexpr SlotPatterns kSlotPatterns = makeSlotPatterns();
+
 // Each byte as a 4-byte slot [lead, second, third, length], computed for 32 bytes at once.
 class Latin1Encoding {
   public:
@@ -50,7 +77,8 @@ class Latin1Encoding {
     }
 
     // The slots of 32 bytes in order, 8 per vector; `keep` is 0xFF for each kept byte.
-    LUMVEX_AVX2 void operator()(__m256i v, __m256i keep, __m256i (&slots)[4]) const {
+    // Returns the slot pattern indices of the eight groups of four, one per byte.
+    LUMVEX_AVX2 std::uint64_t operator()(__m256i v, __m256i keep, __m256i (&slots)[4]) const {
         __m256i const index = _mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(0x80)));
         __m256i const isControl =
             _mm256_cmpeq_epi8(_mm256_min_epu8(index, _mm256_set1_epi8(31)), index);
@@ -87,6 +115,17 @@ class Latin1Encoding {
         slots[1] = _mm256_permute2x128_si256(s2, s3, 0x20);
         slots[2] = _mm256_permute2x128_si256(s0, s1, 0x31);
         slots[3] = _mm256_permute2x128_si256(s2, s3, 0x31);
+
+        // l0 + 4 l1 + 16 l2 + 64 l3 for each four bytes, moved to the low bytes of a lane.
+        __m256i const pairs = _mm256_maddubs_epi16(used, _mm256_set1_epi16(0x0401));
+        __m256i const quads = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00100001));
+        __m256i const indices = _mm256_shuffle_epi8(
+            quads, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                    0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        auto const low = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(indices));
+        auto const high =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(indices, 1)));
+        return low | (std::uint64_t{high} << 32);
     }
 
   private:
@@ -103,21 +142,26 @@ class Latin1Encoding {
     alignas(16) std::uint8_t length[32];
 };
 
-// Writes the used bytes of 8 slots; the length in each slot's last byte says how many.
-LUMVEX_AVX2 inline std::size_t compactSlots(__m256i slots, std::uint8_t* out) {
-    __m256i const lengthEverywhere = _mm256_shuffle_epi8(
-        slots, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,  //
-                                3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
-    __m256i const used = _mm256_cmpgt_epi8(
-        lengthEverywhere, _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3,  //
-                                           0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3));
-    return compactBytes(slots, static_cast<std::uint32_t>(_mm256_movemask_epi8(used)), out);
+// Writes the used bytes of four slots; stores 16 bytes.
+LUMVEX_AVX2 inline std::size_t writeSlots(__m128i slots, std::uint64_t index, std::uint8_t* out) {
+    __m128i const pattern =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(&kSlotPatterns.shuffle[index]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(slots, pattern));
+    return kSlotPatterns.total[index];
 }
 
-// Up to 3 bytes per input byte land in slots of 4, so a slot group's 8-byte store can
-// reach 2 bytes past the share of the block; the callers keep one input byte (3 bytes
-// of room) in reserve after each block.
-constexpr std::size_t kBlockReserve = 1;
+// Eight slots, the group of four in the low lane first.
+LUMVEX_AVX2 inline std::size_t writeSlotPair(__m256i slots, std::uint64_t indices,
+                                             std::uint8_t* out) {
+    std::size_t const first = writeSlots(_mm256_castsi256_si128(slots), indices & 0xFF, out);
+    return first +
+           writeSlots(_mm256_extracti128_si256(slots, 1), (indices >> 8) & 0xFF, out + first);
+}
+
+// Up to 3 bytes per input byte, but each group of four input bytes stores 16: the last
+// store of a block can reach 4 bytes past the block's share, so the callers keep two
+// input bytes (6 bytes of room) in reserve after each block.
+constexpr std::size_t kBlockReserve = 2;
 
 LUMVEX_AVX2 std::size_t encodeLatin1(const std::uint8_t* in, std::size_t count, bool readableOnly,
                                      const Utf8Table& table, std::uint8_t* out, std::size_t& done) {
@@ -133,11 +177,11 @@ LUMVEX_AVX2 std::size_t encodeLatin1(const std::uint8_t* in, std::size_t count, 
                                     out + written);
             continue;
         }
-        encode(v, keep, slots);
-        written += compactSlots(slots[0], out + written);
-        written += compactSlots(slots[1], out + written);
-        written += compactSlots(slots[2], out + written);
-        written += compactSlots(slots[3], out + written);
+        std::uint64_t const indices = encode(v, keep, slots);
+        written += writeSlotPair(slots[0], indices, out + written);
+        written += writeSlotPair(slots[1], indices >> 16, out + written);
+        written += writeSlotPair(slots[2], indices >> 32, out + written);
+        written += writeSlotPair(slots[3], indices >> 48, out + written);
     }
     done = i;
     return written;
@@ -159,6 +203,8 @@ LUMVEX_AVX2 std::size_t encodeThroughTable(const std::uint8_t* in, std::size_t c
             written += compactBytes(v, mask, out + written);
             continue;
         }
+        // Unrolled: the loop is short and its counter would cost as much as the work.
+#pragma GCC unroll 32
         for (int k = 0; k < 32; ++k) {
             std::uint8_t const byte = in[i + k];
             std::memcpy(out + written, table.bytes[byte].data(), 4);
