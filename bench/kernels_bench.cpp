@@ -272,8 +272,10 @@ int main(int argc, char** argv) {
     Tables const other{otherCodePage(), makeUtf8Table(otherCodePage())};
 
     std::vector<const TextKernels*> sets{&portableKernels()};
-    if (auto const* avx2 = avx2Kernels()) {
-        sets.push_back(avx2);
+    for (auto const* set : {avx2Kernels(), avx512Kernels()}) {
+        if (set) {
+            sets.push_back(set);
+        }
     }
     std::vector<Case> cases = peerCases(latin.ansi, latin.utf8);
     std::vector<std::string> kernelNames;

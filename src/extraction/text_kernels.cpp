@@ -124,7 +124,9 @@ const TextKernels& portableKernels() {
 }
 
 const TextKernels& bestKernels() {
-    static const TextKernels& best = avx2Kernels() ? *avx2Kernels() : kPortable;
+    static const TextKernels& best = avx512Kernels() ? *avx512Kernels()
+                                     : avx2Kernels() ? *avx2Kernels()
+                                                     : kPortable;
     return best;
 }
 

@@ -172,8 +172,10 @@ void expectKernelsMatch(const TextKernels& kernels, const std::vector<std::uint8
 
 std::vector<const TextKernels*> availableKernels() {
     std::vector<const TextKernels*> sets{&portableKernels()};
-    if (auto const* avx2 = avx2Kernels()) {
-        sets.push_back(avx2);
+    for (auto const* set : {avx2Kernels(), avx512Kernels()}) {
+        if (set) {
+            sets.push_back(set);
+        }
     }
     return sets;
 }
@@ -236,13 +238,19 @@ INSTANTIATE_TEST_SUITE_P(EveryAvailableSet, TextKernelsTest,
                          ::testing::ValuesIn(availableKernels()),
                          [](auto const& test) { return std::string(test.param->name); });
 
-TEST(TextKernelChoice, UsesAvx2WhereTheProcessorHasIt) {
+// So that the sets above are really run where the processor has them.
+TEST(TextKernelChoice, UsesTheWidestSetTheProcessorHas) {
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-    if (!__builtin_cpu_supports("avx2")) {
-        GTEST_SKIP() << "no AVX2 on this processor";
-    }
-    ASSERT_NE(avx2Kernels(), nullptr);
-    EXPECT_EQ(&bestKernels(), avx2Kernels());
+    bool const avx2 = __builtin_cpu_supports("avx2");
+    bool const avx512 = __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512vbmi") &&
+                        __builtin_cpu_supports("avx512vbmi2");
+    EXPECT_EQ(avx2Kernels() != nullptr, avx2);
+    EXPECT_EQ(avx512Kernels() != nullptr, avx512);
+    const TextKernels* expected = avx512 ? avx512Kernels()
+                                  : avx2 ? avx2Kernels()
+                                         : &portableKernels();
+    EXPECT_EQ(&bestKernels(), expected);
 #else
     GTEST_SKIP() << "AVX2 set not built for this target";
 #endif
