@@ -129,7 +129,7 @@ LUMVEX_AVX2 inline std::size_t compactUnits(__m256i first, __m256i second, std::
     return at.total;
 }
 
-// Defined in its own file.
+// The UTF-8 kernel, in text_kernels_avx2_utf8.cpp.
 LUMVEX_AVX2 std::size_t toUtf8(const std::uint8_t* in, std::size_t count, bool readableOnly,
                                const Utf8Table& table, char* out);
 

@@ -10,8 +10,8 @@
 
 #include <immintrin.h>
 
-// GCC 12 warns about the deliberately undefined registers inside its own AVX-512
-// intrinsics (a false alarm fixed in later versions).
+// GCC 12 takes the deliberately undefined registers inside its own AVX-512 intrinsics
+// for uninitialised variables: a false alarm.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
