@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "extraction/code_page_shape.h"
+
 namespace lumvex::avx2 {
 namespace {
 
@@ -48,17 +50,6 @@ LUMVEX_AVX2 std::size_t toAnsi(const std::uint8_t* in, std::size_t count, bool r
 }
 
 // ---- UTF-16 ----
-
-// Code pages that equal Latin-1 but for 0x80..0x9F (Windows-1252 among them) convert
-// with a 32-entry lookup in registers.
-bool isLatin1OutsideHighControls(const AnsiTable& table) {
-    for (int byte = 0; byte < 256; ++byte) {
-        if ((byte < 0x80 || byte > 0x9F) && table[byte] != byte) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool isAsciiIdentity(const AnsiTable& table) {
     for (int byte = 0; byte < 0x80; ++byte) {

@@ -10,6 +10,8 @@
 
 #include <immintrin.h>
 
+#include "extraction/code_page_shape.h"
+
 // GCC 12 takes the deliberately undefined registers inside its own AVX-512 intrinsics
 // for uninitialised variables: a false alarm.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -92,9 +94,26 @@ class UnitLookup {
     __m512i parts[8];
 };
 
-LUMVEX_AVX512 std::size_t toUtf16(const std::uint8_t* in, std::size_t count, bool readableOnly,
-                                  const AnsiTable& table, char16_t* out) {
-    UnitLookup const lookup(table);
+// Latin-1 but for 0x80..0x9F: only those 32 units are looked up, with one vpermw.
+class Latin1UnitLookup {
+  public:
+    LUMVEX_AVX512 explicit Latin1UnitLookup(const AnsiTable& table)
+        : highControls(load64(table.data() + 0x80)) {}
+
+    LUMVEX_AVX512 __m512i operator()(__m512i units) const {
+        __mmask32 const isControl = _mm512_cmpeq_epi16_mask(
+            _mm512_and_si512(units, _mm512_set1_epi16(static_cast<short>(0xFFE0))),
+            _mm512_set1_epi16(0x80));
+        return _mm512_mask_permutexvar_epi16(units, isControl, units, highControls);
+    }
+
+  private:
+    __m512i highControls;
+};
+
+template <class Lookup>
+LUMVEX_AVX512 std::size_t widen(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                                const Lookup& lookup, char16_t* out, std::size_t& done) {
     std::size_t written = 0;
     std::size_t i = 0;
     for (; i + 64 <= count; i += 64) {
@@ -106,8 +125,19 @@ LUMVEX_AVX512 std::size_t toUtf16(const std::uint8_t* in, std::size_t count, boo
         store64(out + written + 32, lookup(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(v, 1))));
         written += popcount(keep);
     }
+    done = i;
+    return written;
+}
+
+LUMVEX_AVX512 std::size_t toUtf16(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                                  const AnsiTable& table, char16_t* out) {
+    std::size_t done = 0;
+    std::size_t const written =
+        isLatin1OutsideHighControls(table)
+            ? widen(in, count, readableOnly, Latin1UnitLookup(table), out, done)
+            : widen(in, count, readableOnly, UnitLookup(table), out, done);
     return written +
-           portableKernels().toUtf16(in + i, count - i, readableOnly, table, out + written);
+           portableKernels().toUtf16(in + done, count - done, readableOnly, table, out + written);
 }
 
 // ---- UTF-8 ----
