@@ -116,9 +116,17 @@ LUMVEX_AVX512 std::size_t widen(const std::uint8_t* in, std::size_t count, bool 
                                 const Lookup& lookup, char16_t* out, std::size_t& done) {
     std::size_t written = 0;
     std::size_t i = 0;
+    if (!readableOnly) {
+        for (; i + 32 <= count; i += 32) {
+            __m256i const bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+            store64(out + i, lookup(_mm512_cvtepu8_epi16(bytes)));
+        }
+        done = i;
+        return i;
+    }
     for (; i + 64 <= count; i += 64) {
         __m512i v = load64(in + i);
-        __mmask64 const keep = readableOnly ? keepMask(v) : ~__mmask64{0};
+        __mmask64 const keep = keepMask(v);
         // Compacted first, so only kept bytes are converted.
         v = _mm512_maskz_compress_epi8(keep, v);
         store64(out + written, lookup(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(v))));
