@@ -24,11 +24,31 @@ std::size_t portableToUtf16(const std::uint8_t* in, std::size_t count, bool read
         }
         return count;
     }
+    // Unit and keep flag in one entry: one load less per byte, which is what the loop
+    // waits on.
+    std::array<std::uint32_t, 256> entries;
+    for (int byte = 0; byte < 256; ++byte) {
+        entries[byte] = table[byte] | (std::uint32_t{kKeep[byte]} << 16);
+    }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t const byte = in[i];
-        out[kept] = table[byte];
-        kept += kKeep[byte];
+    auto const step = [&](std::uint8_t byte) {
+        std::uint32_t const entry = entries[byte];
+        out[kept] = static_cast<char16_t>(entry);
+        kept += entry >> 16;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        step(in[i]);
+        step(in[i + 1]);
+        step(in[i + 2]);
+        step(in[i + 3]);
+        step(in[i + 4]);
+        step(in[i + 5]);
+        step(in[i + 6]);
+        step(in[i + 7]);
+    }
+    for (; i < count; ++i) {
+        step(in[i]);
     }
     return kept;
 }
@@ -104,7 +124,9 @@ const TextKernels& portableKernels() {
 }
 
 const TextKernels& bestKernels() {
-    static const TextKernels& best = avx2Kernels() ? *avx2Kernels() : kPortable;
+    static const TextKernels& best = avx512Kernels() ? *avx512Kernels()
+                                     : avx2Kernels() ? *avx2Kernels()
+                                                     : kPortable;
     return best;
 }
 

@@ -39,6 +39,8 @@ struct TextKernels {
 const TextKernels& portableKernels();
 // AVX2, or nullptr where the processor or the compiler lacks it.
 const TextKernels* avx2Kernels();
+// AVX-512 with VBMI2, or nullptr where the processor or the compiler lacks it.
+const TextKernels* avx512Kernels();
 // The fastest set this processor runs.
 const TextKernels& bestKernels();
 

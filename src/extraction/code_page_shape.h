@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shared/ansi_code_page.h"
+
+namespace lumvex {
+
+// Whether a code page equals Latin-1 but for 0x80..0x9F, as Windows-1252 does: the fast
+// kernels then need to look up only those 32 bytes.
+inline bool isLatin1OutsideHighControls(const AnsiTable& table) {
+    for (int byte = 0; byte < 256; ++byte) {
+        if ((byte < 0x80 || byte > 0x9F) && table[byte] != byte) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace lumvex
