@@ -16,3 +16,7 @@ ensure_packages() {
 
 # What every build needs: compiler, build tools, test and benchmark libraries.
 LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+
+# The Windows cross build and its tests under Wine: mingw-w64, GoogleTest's sources to
+# build for the target, Wine, and a virtual X server for tests that need a display.
+LUMVEX_WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth)
