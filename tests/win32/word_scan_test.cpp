@@ -82,6 +82,33 @@ TEST(ExtractIntoWord, FillsAnEmptyFirstParagraphWithTheCharactersAndShowsWord) {
     }
 }
 
+TEST(ExtractIntoWord, AMegabyteTravelsInAHandfulOfCalls) {
+    std::vector<std::uint8_t> bytes(1 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(32 + i % 90);
+    }
+    TempFolder folder;
+    auto const input = folder.write("big.txt", bytes);
+    CurrentDirectory here(folder.path());
+    ComApartment com;
+    FakeWordSession word;
+    FixedOptions const defaults;
+    NullProgress progress;
+    NullPump pump;
+    {
+        auto started = WordDokuAnlegen(com);
+        ASSERT_TRUE(started.status);
+        ASSERT_TRUE(Extract(input, *started.document, {defaults, progress, pump}).status);
+    }
+    EXPECT_EQ(word.text().size(), 1 + bytes.size() - 1536);
+    auto const calls = word.calls();
+    auto const inserts = std::count_if(calls.begin(), calls.end(), [](auto const& call) {
+        return call.starts_with("Range.InsertAfter(");
+    });
+    // Pieces of 64 Ki characters, plus a cut wherever the scan paused for the window.
+    EXPECT_LE(inserts, 64);
+}
+
 TEST(ExtractIntoWord, AFailingWordStopsTheScanClosesTheFileAndQuitsWord) {
     auto const bytes = sampleFile();
     TempFolder folder;
