@@ -33,8 +33,9 @@ TEST(WordDokuAnlegen, StartsHiddenWordWithAnEmptyParagraphAndQuitsItUnrevealed) 
         EXPECT_EQ(word.calls(), kPreparation);
         EXPECT_EQ(word.text(), u"\r");
     }
-    // Never shown: the hidden Word is told to quit, dropping the document.
-    EXPECT_EQ(word.calls(), after(kPreparation, {"Application.Quit(0)"}));
+    // Never shown: the hidden Word is told to quit, dropping the document, and no
+    // reference to it is left.
+    EXPECT_EQ(word.callsOnceEnded(), after(kPreparation, {"Application.Quit(0)"}));
 }
 
 TEST(WordDokuAnlegen, ARevealedWordGetsNoFurtherCall) {
@@ -46,7 +47,7 @@ TEST(WordDokuAnlegen, ARevealedWordGetsNoFurtherCall) {
         ASSERT_TRUE(started.document->append(u"abc"));
         ASSERT_TRUE(started.document->reveal());
     }
-    EXPECT_EQ(word.calls(),
+    EXPECT_EQ(word.callsOnceEnded(),
               after(kPreparation, {"Range.InsertAfter(abc)", "Application.Visible=true"}));
     EXPECT_EQ(word.text(), u"\rabc");
 }
@@ -95,7 +96,7 @@ TEST(WordDocumentAppend, SendsRunsTogetherAndEveryNulAlone) {
             }
             ASSERT_TRUE(started.document->reveal()) << c.name;
         }
-        auto const calls = word.calls();
+        auto const calls = word.callsOnceEnded();
         Calls const inserts(calls.begin() + kPreparation.size(), calls.end() - 1);
         EXPECT_EQ(inserts, c.inserts) << c.name;
         EXPECT_EQ(word.text(), expected) << c.name;
@@ -121,7 +122,7 @@ TEST(WordDokuAnlegen, TellsWhyWordDidNotStart) {
         EXPECT_EQ(started.status.error().message(),
                   "Microsoft Word konnte nicht gestartet werden. Zugriff verweigert (Fehlercode "
                   "0x80070005).");
-        EXPECT_TRUE(word.calls().empty());
+        EXPECT_TRUE(word.callsOnceEnded().empty());
     }
 }
 
@@ -151,7 +152,7 @@ TEST(WordDokuAnlegen, AFailedStepIsReportedAndTheHiddenWordQuits) {
                 c.member +
                 "\u201C schlug fehl: Der Befehl ist fehlgeschlagen (Fehlercode 0x800A1066).")
             << c.member;
-        auto const calls = word.calls();
+        auto const calls = word.callsOnceEnded();
         ASSERT_EQ(calls.size(), c.callsBefore + 2) << c.member;  // the failed call, then Quit
         EXPECT_EQ(calls[c.callsBefore], kPreparation[c.callsBefore] + " -> failed") << c.member;
         EXPECT_EQ(calls.back(), "Application.Quit(0)") << c.member;
@@ -172,7 +173,7 @@ TEST(WordDocumentAppend, AFailedInsertIsReportedAndTheHiddenWordQuits) {
                   "\u201EInsertAfter\u201C schlug fehl: Der Befehl ist fehlgeschlagen (Fehlercode "
                   "0x800A1066).");
     }
-    EXPECT_EQ(word.calls(),
+    EXPECT_EQ(word.callsOnceEnded(),
               after(kPreparation, {"Range.InsertAfter(ab)", "Range.InsertAfter(cd) -> failed",
                                    "Application.Quit(0)"}));
 }
@@ -203,7 +204,7 @@ TEST(WordDocumentReveal, AFailedRevealIsReportedAndTheHiddenWordQuits) {
             failed.error().message().rfind("Microsoft Word konnte nicht angezeigt werden. ", 0), 0u)
             << failed.error().message();
     }
-    EXPECT_EQ(word.calls().back(), "Application.Quit(0)");
+    EXPECT_EQ(word.callsOnceEnded().back(), "Application.Quit(0)");
 }
 
 }  // namespace

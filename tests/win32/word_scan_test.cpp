@@ -70,7 +70,7 @@ TEST(ExtractIntoWord, FillsAnEmptyFirstParagraphWithTheCharactersAndShowsWord) {
         }
         auto const text = word.text();
         EXPECT_EQ(text, u"\r" + literalText(bytes, c.options)) << c.name;
-        auto const calls = word.calls();
+        auto const calls = word.callsOnceEnded();
         EXPECT_EQ(calls.back(), "Application.Visible=true") << c.name;
         auto const inserts = std::count_if(calls.begin(), calls.end(), [](auto const& call) {
             return call.starts_with("Range.InsertAfter(");
@@ -101,7 +101,7 @@ TEST(ExtractIntoWord, AMegabyteTravelsInAHandfulOfCalls) {
         ASSERT_TRUE(Extract(input, *started.document, {defaults, progress, pump}).status);
     }
     EXPECT_EQ(word.text().size(), 1 + bytes.size() - 1536);
-    auto const calls = word.calls();
+    auto const calls = word.callsOnceEnded();
     auto const inserts = std::count_if(calls.begin(), calls.end(), [](auto const& call) {
         return call.starts_with("Range.InsertAfter(");
     });
@@ -128,7 +128,7 @@ TEST(ExtractIntoWord, AFailingWordStopsTheScanClosesTheFileAndQuitsWord) {
         EXPECT_FALSE(heldOpen(input));
         EXPECT_EQ(progress.values.back(), 0);
     }
-    auto const calls = word.calls();
+    auto const calls = word.callsOnceEnded();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Application.Visible=true"), 0);
     EXPECT_EQ(calls[calls.size() - 2].substr(0, 18), "Range.InsertAfter(");
     EXPECT_EQ(calls.back(), "Application.Quit(0)");
@@ -157,7 +157,7 @@ TEST(ExtractIntoWord, TheProgramEndingDuringTheScanLeavesNoHiddenWord) {
         auto const result = Extract(input, *started.document, {defaults, progress, pump});
         EXPECT_EQ(result.end, ScanEnd::ProgramEnding);
     }
-    auto const calls = word.calls();
+    auto const calls = word.callsOnceEnded();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Application.Visible=true"), 0);
     EXPECT_EQ(calls.back(), "Application.Quit(0)");
 }

@@ -108,6 +108,7 @@ int serve() {
                 ::DispatchMessageW(&message);
             }
             ::CoRevokeClassObject(cookie);
+            state.serverEnding();
             exitCode = 0;
         }
     }

@@ -29,6 +29,8 @@ class FakeWordState {
     void objectCreated() { ++liveObjects; }
     void objectDestroyed();
     bool idle() const { return liveObjects == 0; }
+    // The last line of every log, so tests can see that no reference was left behind.
+    void serverEnding() const { log(L"Server ended"); }
 
   private:
     void log(const std::wstring& line) const;

@@ -75,6 +75,21 @@ std::vector<std::string> FakeWordSession::calls() const {
     return result;
 }
 
+std::vector<std::string> FakeWordSession::callsOnceEnded(int timeoutMs) const {
+    for (int waited = 0;; waited += 20) {
+        auto lines = calls();
+        if (!lines.empty() && lines.back() == "Server ended") {
+            lines.pop_back();
+            return lines;
+        }
+        if (waited >= timeoutMs) {
+            lines.push_back("Server still running");
+            return lines;
+        }
+        ::Sleep(20);
+    }
+}
+
 std::u16string FakeWordSession::text() const {
     auto const bytes = readAll(std::filesystem::path(folder) / L"text.bin");
     std::u16string text(bytes.size() / 2, u'\0');

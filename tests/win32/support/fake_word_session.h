@@ -17,6 +17,10 @@ class FakeWordSession {
 
     // Every call the stand-ins received, one line each, in order.
     std::vector<std::string> calls() const;
+    // The calls once the stand-in has ended, which it does when every reference to its
+    // objects is released. If it is still running after `timeoutMs`, the last line says
+    // "Server still running", so a leaked reference shows in the comparison.
+    std::vector<std::string> callsOnceEnded(int timeoutMs = 10000) const;
     // The document text as it stands after the last call.
     std::u16string text() const;
 
