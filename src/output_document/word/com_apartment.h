@@ -2,11 +2,14 @@
 
 #include <objbase.h>
 
+#include "output_document/word/busy_retry_filter.h"
+
 namespace lumvex {
 
 // COM for the calling thread, as a single-threaded apartment (the window's thread),
-// for as long as this object lives. Create one per thread, before any COM object, and
-// let it outlive them all.
+// for as long as this object lives, with calls that a busy server turns away tried
+// again for a while. Create one per thread, before any COM object, and let it outlive
+// them all.
 class ComApartment {
   public:
     ComApartment();
@@ -21,6 +24,9 @@ class ComApartment {
 
   private:
     HRESULT initResult;
+    BusyRetryFilter busyRetry;
+    IMessageFilter* previousFilter = nullptr;
+    bool filterRegistered = false;
 };
 
 }  // namespace lumvex
