@@ -29,6 +29,11 @@ Error startFailed(HRESULT result) {
                  std::string(kStartFailed) + " " + describeComFailure(result) + "."};
 }
 
+// A string for Word could not be made.
+Error outOfMemory() {
+    return Error{ErrorCode::DocumentFailed, {}, describeComFailure(E_OUTOFMEMORY) + "."};
+}
+
 class WordDocument final : public OutputDocument {
   public:
     WordDocument(ComPtr<IDispatch> application, std::size_t pieceUnits)
@@ -70,7 +75,7 @@ class WordDocument final : public OutputDocument {
         ComPtr<IDispatch> endOfDocument;
         auto const name = UniqueVariant::text(u"\\endofdoc");
         if (!name.holdsText()) {
-            return startFailed(E_OUTOFMEMORY);
+            return outOfMemory();
         }
         if (auto status = invokeForObject(*bookmarks.get(), L"Item", CallKind::Method, {&name},
                                           endOfDocument);
@@ -93,7 +98,7 @@ class WordDocument final : public OutputDocument {
             auto const length = nextInsertPiece(text, pieceUnits);
             auto const piece = UniqueVariant::text(text.substr(0, length));
             if (!piece.holdsText()) {
-                return headed(kAppendFailed, startFailed(E_OUTOFMEMORY));
+                return headed(kAppendFailed, outOfMemory());
             }
             if (auto status = invokeById(*dokuEnde.get(), insertAfterId, L"InsertAfter",
                                          CallKind::Method, {&piece});
