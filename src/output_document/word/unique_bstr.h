@@ -11,9 +11,9 @@ namespace lumvex {
 class UniqueBstr {
   public:
     UniqueBstr() = default;
-    explicit UniqueBstr(std::u16string_view text)
-        : text(::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                                   static_cast<UINT>(text.size()))) {}
+    explicit UniqueBstr(std::u16string_view characters)
+        : text(::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(characters.data()),
+                                   static_cast<UINT>(characters.size()))) {}
     ~UniqueBstr() { ::SysFreeString(text); }
     UniqueBstr(UniqueBstr&& other) noexcept : text(std::exchange(other.text, nullptr)) {}
     UniqueBstr& operator=(UniqueBstr&& other) noexcept {
@@ -28,11 +28,6 @@ class UniqueBstr {
     BSTR get() const { return text; }
     // Hands the string to a new owner, such as a VARIANT.
     BSTR release() { return std::exchange(text, nullptr); }
-    // For out-parameters.
-    BSTR* put() {
-        ::SysFreeString(std::exchange(text, nullptr));
-        return &text;
-    }
     std::u16string_view view() const {
         return {reinterpret_cast<const char16_t*>(text), ::SysStringLen(text)};
     }

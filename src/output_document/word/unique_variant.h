@@ -41,14 +41,6 @@ class UniqueVariant {
         result.value.bstrVal = UniqueBstr(characters).release();
         return result;
     }
-    // How automation says "argument left out".
-    static UniqueVariant omitted() {
-        UniqueVariant result;
-        result.value.vt = VT_ERROR;
-        result.value.scode = DISP_E_PARAMNOTFOUND;
-        return result;
-    }
-
     bool holdsText() const { return value.vt == VT_BSTR && value.bstrVal != nullptr; }
 
     VARIANT* get() { return &value; }

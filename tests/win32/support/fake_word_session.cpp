@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,9 @@ bool registerFakeWord() {
 
 FakeWordSession::FakeWordSession(const std::wstring& failSwitch) {
     static bool const registered = registerFakeWord();
-    (void)registered;
+    if (!registered) {
+        std::fprintf(stderr, "fake_word.exe /RegServer failed: Word will look uninstalled\n");
+    }
     static int sessions = 0;
     folder = (std::filesystem::temp_directory_path() /
               (L"lumvex-fake-word-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
