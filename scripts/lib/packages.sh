@@ -19,3 +19,7 @@ LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-de
 
 # What the window needs: Qt 6 widgets and test library, Qt's German texts, a font.
 LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
+
+# The Windows cross build and its tests under Wine: mingw-w64, GoogleTest's sources to
+# build for the target, Wine, and a virtual X server for tests that need a display.
+LUMVEX_WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth)

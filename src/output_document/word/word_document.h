@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "output_document/output_document.h"
+#include "output_document/word/com_apartment.h"
+
+namespace lumvex {
+
+struct WordStartOptions {
+    // The automation class to start. Tests name others to see a missing Word answered.
+    std::wstring progId = L"Word.Application";
+    // Characters per InsertAfter at most, so no single call carries a huge string.
+    std::size_t pieceUnits = 64 * 1024;
+};
+
+struct WordStart {
+    std::unique_ptr<OutputDocument> document;  // null when `status` failed
+    Status status;
+};
+
+// Starts a hidden Microsoft Word with a new document, takes the range at its end and
+// puts one paragraph break there. Text appended to the result lands at the end of the
+// document; `reveal` shows Word. A result destroyed before it was revealed tells its
+// Word to quit without saving; a revealed one is left to the user.
+//
+// `apartment` must belong to the calling thread and outlive the document.
+WordStart WordDokuAnlegen(const ComApartment& apartment, const WordStartOptions& options = {});
+
+}  // namespace lumvex
