@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "main_window/qt/file_open_dialog.h"
 #include "main_window/qt/window_seams.h"
@@ -40,6 +41,21 @@ QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& caption
     return box;
 }
 
+// The layout was drawn for a smaller user-interface font than most Linux desktops use.
+// Rather than cut a caption off, the client area's font shrinks until every caption fits.
+void fitCaptions(QWidget& client, std::initializer_list<const QCheckBox*> boxes) {
+    auto const fits = [&] {
+        return std::all_of(boxes.begin(), boxes.end(), [](const QCheckBox* box) {
+            return box->sizeHint().width() <= box->width();
+        });
+    };
+    QFont font = client.font();
+    while (!fits() && font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        client.setFont(font);
+    }
+}
+
 }  // namespace
 
 Form1::Form1(QWidget* parent)
@@ -70,6 +86,7 @@ void Form1::createControls() {
                          {8, 112, 153, 13});
     check2 = addCheckBox(client, "Check2", QStringLiteral("Footer entfernen"), {8, 88, 161, 13});
     check1 = addCheckBox(client, "Check1", QStringLiteral("Header entfernen"), {8, 64, 161, 17});
+    fitCaptions(*client, {check1, check2, check3});
     progressBar1 = new QProgressBar(client);
     progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar1->setGeometry(0, 136, 177, 17);
