@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -105,8 +106,9 @@ int main(int argc, char** argv) {
     std::uint64_t const literalBytes = 8ull << 20;
 
     auto const* avx2 = avx2Kernels();
-    std::printf("Scan throughput, %llu MiB per input, best of 3 (x86-64, AVX2 %s)\n",
-                static_cast<unsigned long long>(mebibytes), avx2 ? "present" : "absent");
+    std::printf("Scan throughput, %llu MiB per input, best of 3 (AVX2 %s, AVX-512 %s)\n",
+                static_cast<unsigned long long>(mebibytes), avx2 ? "used" : "absent",
+                avx512Kernels() ? "used" : "absent");
     for (auto const& file : prepareBenchFiles(folder, mebibytes << 20)) {
         auto const bytes = load(file);
         double const memcpyRate = gigabytesPerSecond(file.size, memcpySeconds(bytes));
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
         row("peer: widening to UTF-16, no filter", widenRate);
 
         double bestFiltered = 0;
-        for (auto const* kernels : {&portableKernels(), avx2}) {
+        for (auto const* kernels : {&portableKernels(), avx2, avx512Kernels()}) {
             if (!kernels) {
                 continue;
             }
@@ -126,8 +128,8 @@ int main(int argc, char** argv) {
                 std::uint64_t kept = 0;
                 double const rate =
                     gigabytesPerSecond(file.size, scanSeconds(file, readable, *kernels, kept));
-                if (readable && kernels == &bestKernels()) {
-                    bestFiltered = rate;
+                if (readable) {
+                    bestFiltered = std::max(bestFiltered, rate);
                 }
                 char what[96];
                 std::snprintf(what, sizeof what, "scan into UTF-16, filter %s, %s",
