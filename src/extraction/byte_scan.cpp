@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "extraction/progress.h"
 
@@ -49,17 +49,18 @@ class Scan {
         sliceLeft = std::max<std::size_t>(pacing.sliceBytes, 1);
         lastPass = Clock::now();
 
-        std::vector<std::uint8_t> buffer(std::max<std::size_t>(pacing.readBytes, 1));
+        auto const bufferSize = std::max<std::size_t>(pacing.readBytes, 1);
+        auto const buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
         bool stopped = false;
         while (!stopped) {
             std::size_t count = 0;
-            if (auto status = file.read(buffer, count); !status) {
+            if (auto status = file.read({buffer.get(), bufferSize}, count); !status) {
                 return {ScanEnd::Finished, status};
             }
             if (count == 0) {
                 break;
             }
-            auto block = std::span<const std::uint8_t>(buffer.data(), count);
+            auto block = std::span<const std::uint8_t>(buffer.get(), count);
             while (!block.empty() && !stopped) {
                 auto const size = std::min(block.size(), sliceLeft);
                 auto piece = block.first(size);

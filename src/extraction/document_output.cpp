@@ -9,17 +9,18 @@ DocumentOutput::DocumentOutput(OutputDocument& document, const AnsiTable& table,
     : document(document),
       table(table),
       kernels(kernels),
-      batch(std::max<std::size_t>(batchUnits, 1)) {}
+      batch(std::make_unique_for_overwrite<char16_t[]>(std::max<std::size_t>(batchUnits, 1))),
+      capacity(std::max<std::size_t>(batchUnits, 1)) {}
 
 Status DocumentOutput::take(std::span<const std::uint8_t> bytes, bool readableOnly) {
     while (!bytes.empty()) {
-        if (used == batch.size()) {
+        if (used == capacity) {
             if (auto status = flush(); !status) {
                 return status;
             }
         }
-        auto const size = std::min(bytes.size(), batch.size() - used);
-        used += kernels.toUtf16(bytes.data(), size, readableOnly, table, batch.data() + used);
+        auto const size = std::min(bytes.size(), capacity - used);
+        used += kernels.toUtf16(bytes.data(), size, readableOnly, table, batch.get() + used);
         bytes = bytes.subspan(size);
     }
     return Status::success();
@@ -29,7 +30,7 @@ Status DocumentOutput::flush() {
     if (used == 0) {
         return Status::success();
     }
-    auto const text = std::u16string_view(batch.data(), used);
+    auto const text = std::u16string_view(batch.get(), used);
     used = 0;
     return document.append(text);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <memory>
 
 #include "extraction/byte_scan.h"
 #include "extraction/text_kernels.h"
@@ -22,7 +22,8 @@ class DocumentOutput final : public TextOutput {
     OutputDocument& document;
     const AnsiTable& table;
     const TextKernels& kernels;
-    std::vector<char16_t> batch;
+    std::unique_ptr<char16_t[]> batch;  // filled before it is read: no need to clear it
+    std::size_t capacity;
     std::size_t used = 0;
 };
 
