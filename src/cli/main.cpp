@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "shared/wide_text_win32.h"
 #endif
 
 #include "cli/command_line.h"
@@ -42,10 +44,10 @@ int run(const cli::CommandLine& line) {
         return fail(opened.status.error().message());
     }
     cli::StandardOutput standardOutput;
-    std::unique_ptr<cli::AtomicFile> file;
+    std::unique_ptr<cli::FileOutput> file;
     cli::OutputStream* stream = &standardOutput;
     if (!line.output.empty()) {
-        file = std::make_unique<cli::AtomicFile>(line.output);
+        file = std::make_unique<cli::FileOutput>(line.output);
         if (auto status = file->open(); !status) {
             return fail(status.error().message());
         }
@@ -90,10 +92,7 @@ int wmain(int argc, wchar_t** argv) {
     SetConsoleOutputCP(CP_UTF8);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-        int const size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string utf8(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, utf8.data(), size, nullptr, nullptr);
-        arguments.push_back(std::move(utf8));
+        arguments.push_back(lumvex::toUtf8(argv[i]));
     }
     return runWithArguments(arguments);
 }

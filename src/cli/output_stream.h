@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shared/atomic_file.h"
 #include "shared/error.h"
 
 namespace lumvex::cli {
@@ -24,26 +25,18 @@ class StandardOutput final : public OutputStream {
     Status commit() override;
 };
 
-// Writes to a temporary file beside the target and puts it in the target's place only
-// on commit, so a failure or an interruption never leaves a half-written file behind.
-class AtomicFile final : public OutputStream {
+// A file that appears, whole, only on commit: a failure or an interruption never leaves
+// a half-written file behind.
+class FileOutput final : public OutputStream {
   public:
-    explicit AtomicFile(std::filesystem::path target);
-    ~AtomicFile() override;
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
+    explicit FileOutput(std::filesystem::path target) : file(std::move(target)) {}
 
-    Status open();
-    Status write(const char* data, std::size_t size) override;
-    Status commit() override;
+    Status open() { return file.open(); }
+    Status write(const char* data, std::size_t size) override { return file.write({data, size}); }
+    Status commit() override { return file.commit(); }
 
   private:
-    Error failure(int code) const;
-    void discard();
-
-    std::filesystem::path target;
-    std::filesystem::path temporary;
-    std::FILE* file = nullptr;
+    AtomicFile file;
 };
 
 }  // namespace lumvex::cli

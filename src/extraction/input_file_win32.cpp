@@ -56,11 +56,6 @@ bool isFolder(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string displayPath(const std::filesystem::path& path) {
-    auto const text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 OpenedFile openInputFile(const std::filesystem::path& path) {
     auto const name = displayPath(path);
     if (path.empty()) {

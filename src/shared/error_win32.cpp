@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shared/error.h"
+#include "shared/wide_text_win32.h"
 
 namespace lumvex {
 namespace {
@@ -18,15 +19,7 @@ std::string systemText(int code) {
                              text.back() == L'.')) {
         text.pop_back();
     }
-    if (text.empty()) {
-        return {};
-    }
-    int const size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                          nullptr, nullptr);
-    return utf8;
+    return toUtf8(text);
 }
 
 }  // namespace

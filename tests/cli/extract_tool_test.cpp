@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/output_stream.h"
+#include "shared/atomic_file.h"
 #include "temp_dir.h"
 
 namespace lumvex::testing {
@@ -110,13 +110,13 @@ TEST(AtomicFile, FailedWriteLeavesTheEarlierFileIntact) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         bool reported = false;
         {
-            cli::AtomicFile file("ziel.txt");
+            AtomicFile file("ziel.txt");
             if (!file.open().ok()) {
                 ::_exit(2);
             }
             std::string const block(4096, 'x');
             // Whether the write itself fails depends on buffering; the commit must fail.
-            (void)file.write(block.data(), block.size());
+            (void)file.write(block);
             auto const committed = file.commit();
             reported = !committed.ok() && committed.error().code == ErrorCode::WriteFailed &&
                        committed.error().message().find("ziel.txt") != std::string::npos;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "output_document/atomic_file.h"
+#include "shared/atomic_file.h"
 #include "output_document/open_document.h"
 #include "output_document/text_encoding.h"
 #include "output_document/zip_store.h"

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 
-#include "output_document/atomic_file.h"
+#include "shared/atomic_file.h"
 #include "output_document/qt/text_view.h"
 
 namespace lumvex {

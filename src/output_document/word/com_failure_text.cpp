@@ -48,18 +48,6 @@ const char* knownFailure(HRESULT result) {
 
 }  // namespace
 
-std::string toUtf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    int const size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                          nullptr, nullptr);
-    return utf8;
-}
-
 std::string describeComFailure(HRESULT result, const EXCEPINFO* exception) {
     if (result == DISP_E_EXCEPTION && exception != nullptr) {
         HRESULT const code = exception->scode != 0

@@ -1,5 +1,7 @@
 #include "fake_word_state.h"
 
+#include "shared/wide_text_win32.h"
+
 #include <cstdio>
 #include <cwchar>
 
@@ -76,12 +78,7 @@ void FakeWordState::log(const std::wstring& line) const {
         return;
     }
     if (FILE* file = ::_wfopen(logPath.c_str(), L"ab")) {
-        int const size = ::WideCharToMultiByte(
-            CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
-        std::string utf8(static_cast<std::size_t>(size), '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), utf8.data(),
-                              size, nullptr, nullptr);
-        utf8 += '\n';
+        std::string utf8 = lumvex::toUtf8(line) + '\n';
         std::fwrite(utf8.data(), 1, utf8.size(), file);
         std::fclose(file);
     }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumvex {
+
+// Windows hands text out as UTF-16; the program's messages are UTF-8.
+std::string toUtf8(std::wstring_view text);
+
+}  // namespace lumvex
