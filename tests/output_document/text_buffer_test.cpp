@@ -127,6 +127,28 @@ TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {
     }
 }
 
+// A large text grows through many moves of its block, then is edited: content and line
+// index must come through.
+TEST(TextBuffer, LargeTextsKeepTheirContentAsTheyGrow) {
+    std::u16string text;
+    TextBuffer buffer;
+    std::u16string batch;
+    // Batches of uneven size, so that moves happen with partly filled blocks.
+    for (int n = 0; buffer.size() < (std::size_t{5} << 20); ++n) {
+        batch.assign(std::size_t{40000} + 7919u * static_cast<unsigned>(n % 13), u'a');
+        for (std::size_t i = 0; i < batch.size(); i += 61) {
+            batch[i] = static_cast<char16_t>(u'A' + n % 26);
+            batch[i + 1 < batch.size() ? i + 1 : i] = i % 2 ? u'\r' : u'\n';
+        }
+        buffer.append(batch);
+        text += batch;
+    }
+    buffer.replace(12345, 3, u"\r\nxyz");
+    text.replace(12345, 3, u"\r\nxyz");
+    ASSERT_TRUE(buffer.text() == text);
+    EXPECT_EQ(startsOf(buffer), literalStarts(text));
+}
+
 TEST(EditHistory, TypingMergesIntoOneStepButOtherEditsDoNot) {
     EditHistory history;
     history.record({0, u"", u"a"}, true);
