@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     Tables const other{otherCodePage(), makeUtf8Table(otherCodePage())};
 
     std::vector<const TextKernels*> sets{&portableKernels()};
-    for (auto const* set : {avx2Kernels(), avx512Kernels()}) {
+    for (auto const* set : {ssse3Kernels(), avx2Kernels(), avx512Kernels()}) {
         if (set) {
             sets.push_back(set);
         }

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
     std::uint64_t const literalBytes = 8ull << 20;
 
     auto const* avx2 = avx2Kernels();
-    std::printf("Scan throughput, %llu MiB per input, best of 3 (AVX2 %s, AVX-512 %s)\n",
-                static_cast<unsigned long long>(mebibytes), avx2 ? "used" : "absent",
-                avx512Kernels() ? "used" : "absent");
+    std::printf("Scan throughput, %llu MiB per input, best of 3 (SSSE3 %s, AVX2 %s, AVX-512 %s)\n",
+                static_cast<unsigned long long>(mebibytes), ssse3Kernels() ? "used" : "absent",
+                avx2 ? "used" : "absent", avx512Kernels() ? "used" : "absent");
     for (auto const& file : prepareBenchFiles(folder, mebibytes << 20)) {
         auto const bytes = load(file);
         double const memcpyRate = gigabytesPerSecond(file.size, memcpySeconds(bytes));
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         row("peer: widening to UTF-16, no filter", widenRate);
 
         double bestFiltered = 0;
-        for (auto const* kernels : {&portableKernels(), avx2, avx512Kernels()}) {
+        for (auto const* kernels : {&portableKernels(), ssse3Kernels(), avx2, avx512Kernels()}) {
             if (!kernels) {
                 continue;
             }

@@ -124,9 +124,10 @@ const TextKernels& portableKernels() {
 }
 
 const TextKernels& bestKernels() {
-    static const TextKernels& best = avx512Kernels() ? *avx512Kernels()
-                                     : avx2Kernels() ? *avx2Kernels()
-                                                     : kPortable;
+    static const TextKernels& best = avx512Kernels()  ? *avx512Kernels()
+                                     : avx2Kernels()  ? *avx2Kernels()
+                                     : ssse3Kernels() ? *ssse3Kernels()
+                                                      : kPortable;
     return best;
 }
 

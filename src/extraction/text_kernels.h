@@ -37,6 +37,8 @@ struct TextKernels {
 
 // Plain C++, built and tested everywhere.
 const TextKernels& portableKernels();
+// SSSE3 with popcnt, or nullptr where the processor or the compiler lacks it.
+const TextKernels* ssse3Kernels();
 // AVX2, or nullptr where the processor or the compiler lacks it.
 const TextKernels* avx2Kernels();
 // AVX-512 with VBMI2, or nullptr where the processor or the compiler lacks it.

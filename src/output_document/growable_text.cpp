@@ -15,7 +15,9 @@ void GrowableText::reserve(std::size_t wanted) {
     if (wanted <= capacity) {
         return;
     }
-    auto const grown = std::max(wanted, capacity + capacity / 2 + 64);
+    // Doubling: a text filled batch by batch is copied about once in all rather than
+    // twice, which matters more than the unused room while it fills.
+    auto const grown = std::max(wanted, 2 * capacity + 64);
     auto* moved = static_cast<char16_t*>(std::realloc(data, grown * sizeof(char16_t)));
     if (moved == nullptr) {
         throw std::bad_alloc();

@@ -172,7 +172,7 @@ void expectKernelsMatch(const TextKernels& kernels, const std::vector<std::uint8
 
 std::vector<const TextKernels*> availableKernels() {
     std::vector<const TextKernels*> sets{&portableKernels()};
-    for (auto const* set : {avx2Kernels(), avx512Kernels()}) {
+    for (auto const* set : {ssse3Kernels(), avx2Kernels(), avx512Kernels()}) {
         if (set) {
             sets.push_back(set);
         }
@@ -241,18 +241,21 @@ INSTANTIATE_TEST_SUITE_P(EveryAvailableSet, TextKernelsTest,
 // So that the sets above are really run where the processor has them.
 TEST(TextKernelChoice, UsesTheWidestSetTheProcessorHas) {
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    bool const ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
     bool const avx2 = __builtin_cpu_supports("avx2");
     bool const avx512 = __builtin_cpu_supports("avx512bw") &&
                         __builtin_cpu_supports("avx512vbmi") &&
                         __builtin_cpu_supports("avx512vbmi2");
+    EXPECT_EQ(ssse3Kernels() != nullptr, ssse3);
     EXPECT_EQ(avx2Kernels() != nullptr, avx2);
     EXPECT_EQ(avx512Kernels() != nullptr, avx512);
-    const TextKernels* expected = avx512 ? avx512Kernels()
-                                  : avx2 ? avx2Kernels()
-                                         : &portableKernels();
+    const TextKernels* expected = avx512  ? avx512Kernels()
+                                  : avx2  ? avx2Kernels()
+                                  : ssse3 ? ssse3Kernels()
+                                          : &portableKernels();
     EXPECT_EQ(&bestKernels(), expected);
 #else
-    GTEST_SKIP() << "AVX2 set not built for this target";
+    GTEST_SKIP() << "SIMD sets not built for this target";
 #endif
 }
 

@@ -75,6 +75,48 @@ TEST(TextBuffer, EditsKeepTheIndexAsAFreshOneWouldBe) {
     }
 }
 
+// Line starts found one unit at a time, for comparison with the block-wise scan.
+std::vector<std::size_t> literalStarts(const std::u16string& text) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool const lineFeed = text[i] == u'\n';
+        bool const loneReturn = text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n');
+        if (lineFeed || loneReturn) {
+            starts.push_back(i + 1);
+        }
+    }
+    return starts;
+}
+
+// Batches of every size cut the text, and CR LF pairs, at every place relative to the
+// scan's blocks.
+TEST(TextBuffer, BatchesOfAnySizeIndexLikeAUnitByUnitScan) {
+    std::mt19937 random(11);
+    // Units that only share a byte or a range with CR and LF.
+    const char16_t others[] = {u'a',    u'\t',     u'\0',     u'\v',     u'\f',
+                               u'\x0E', u'\u0D0A', u'\u0A0D', u'\uFF0A', u'\u010D'};
+    for (int round = 0; round < 40; ++round) {
+        // Dense line ends among other low units, or sparse ones among letters, so that
+        // blocks without any are skipped too.
+        bool const dense = round % 2 == 0;
+        auto const breakEvery = dense ? 2u : 150u;
+        std::u16string text;
+        TextBuffer buffer;
+        while (text.size() < 3000) {
+            std::u16string batch;
+            for (auto n = random() % 200; n > 0; --n) {
+                batch += random() % breakEvery == 0 ? (random() % 2 ? u'\r' : u'\n')
+                         : dense                    ? others[random() % std::size(others)]
+                                                    : static_cast<char16_t>(u'a' + random() % 26);
+            }
+            buffer.append(batch);
+            text += batch;
+        }
+        ASSERT_TRUE(buffer.text() == text);
+        ASSERT_EQ(startsOf(buffer), literalStarts(text)) << "round " << round;
+    }
+}
+
 TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {
     TextBuffer buffer;
     buffer.append(u"ab\ncd\r\nef");
@@ -83,6 +125,28 @@ TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {
     for (auto const& [position, line] : cases) {
         EXPECT_EQ(buffer.lineOf(position), line) << "position " << position;
     }
+}
+
+// A large text grows through many moves of its block, then is edited: content and line
+// index must come through.
+TEST(TextBuffer, LargeTextsKeepTheirContentAsTheyGrow) {
+    std::u16string text;
+    TextBuffer buffer;
+    std::u16string batch;
+    // Batches of uneven size, so that moves happen with partly filled blocks.
+    for (int n = 0; buffer.size() < (std::size_t{5} << 20); ++n) {
+        batch.assign(std::size_t{40000} + 7919u * static_cast<unsigned>(n % 13), u'a');
+        for (std::size_t i = 0; i < batch.size(); i += 61) {
+            batch[i] = static_cast<char16_t>(u'A' + n % 26);
+            batch[i + 1 < batch.size() ? i + 1 : i] = i % 2 ? u'\r' : u'\n';
+        }
+        buffer.append(batch);
+        text += batch;
+    }
+    buffer.replace(12345, 3, u"\r\nxyz");
+    text.replace(12345, 3, u"\r\nxyz");
+    ASSERT_TRUE(buffer.text() == text);
+    EXPECT_EQ(startsOf(buffer), literalStarts(text));
 }
 
 TEST(EditHistory, TypingMergesIntoOneStepButOtherEditsDoNot) {

@@ -1,0 +1,36 @@
+#pragma once
+
+// The 8-element-group compaction tables that the SSSE3 and AVX2 kernels share.
+
+#include <array>
+#include <cstdint>
+
+namespace lumvex {
+
+// pshufb patterns that move the kept elements of an 8-element group, selected by its
+// 8-bit keep mask, to the front in order. The rest of a pattern is never looked at:
+// the next group's store overwrites it.
+struct CompactPatterns {
+    alignas(16) std::array<std::array<std::uint8_t, 8>, 256> bytes;
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 256> units;  // 16-bit elements
+};
+
+constexpr CompactPatterns makeCompactPatterns() {
+    CompactPatterns patterns{};
+    for (int mask = 0; mask < 256; ++mask) {
+        int kept = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (mask & (1 << bit)) {
+                patterns.bytes[mask][kept] = static_cast<std::uint8_t>(bit);
+                patterns.units[mask][2 * kept] = static_cast<std::uint8_t>(2 * bit);
+                patterns.units[mask][2 * kept + 1] = static_cast<std::uint8_t>(2 * bit + 1);
+                ++kept;
+            }
+        }
+    }
+    return patterns;
+}
+
+inline constexpr CompactPatterns kCompact = makeCompactPatterns();
+
+}  // namespace lumvex
