@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extraction/text_kernels.h"
 #include "shared/ansi_code_page.h"
 
 namespace lumvex {
@@ -9,6 +10,26 @@ namespace lumvex {
 inline bool isLatin1OutsideHighControls(const AnsiTable& table) {
     for (int byte = 0; byte < 256; ++byte) {
         if ((byte < 0x80 || byte > 0x9F) && table[byte] != byte) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the bytes below 0x80 stand for themselves, so that runs of them can be widened
+// or copied without a table.
+inline bool isAsciiIdentity(const AnsiTable& table) {
+    for (int byte = 0; byte < 0x80; ++byte) {
+        if (table[byte] != byte) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool isAsciiIdentity(const Utf8Table& table) {
+    for (int byte = 0; byte < 0x80; ++byte) {
+        if (table.length[byte] != 1 || table.bytes[byte][0] != static_cast<char>(byte)) {
             return false;
         }
     }

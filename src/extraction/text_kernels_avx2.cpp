@@ -51,15 +51,6 @@ LUMVEX_AVX2 std::size_t toAnsi(const std::uint8_t* in, std::size_t count, bool r
 
 // ---- UTF-16 ----
 
-bool isAsciiIdentity(const AnsiTable& table) {
-    for (int byte = 0; byte < 0x80; ++byte) {
-        if (table[byte] != byte) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class Latin1Widening {
   public:
     explicit Latin1Widening(const AnsiTable& table) {

@@ -1,4 +1,5 @@
 #include "extraction/avx2_compaction.h"
+#include "extraction/code_page_shape.h"
 
 #ifdef LUMVEX_AVX2_KERNELS
 
@@ -22,15 +23,6 @@ bool isLatin1Sequence(const Utf8Table& table, int byte) {
 bool isLatin1OutsideHighControls(const Utf8Table& table) {
     for (int byte = 0; byte < 256; ++byte) {
         if ((byte < 0x80 || byte > 0x9F) && !isLatin1Sequence(table, byte)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool isAsciiIdentity(const Utf8Table& table) {
-    for (int byte = 0; byte < 0x80; ++byte) {
-        if (!isLatin1Sequence(table, byte)) {
             return false;
         }
     }

@@ -113,15 +113,6 @@ LUMVEX_SSSE3 std::size_t toAnsi(const std::uint8_t* in, std::size_t count, bool 
 
 // ---- UTF-16 ----
 
-bool isAsciiIdentity(const AnsiTable& table) {
-    for (int byte = 0; byte < 0x80; ++byte) {
-        if (table[byte] != byte) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class Latin1Widening {
   public:
     explicit Latin1Widening(const AnsiTable& table) {
@@ -217,15 +208,6 @@ LUMVEX_SSSE3 std::size_t toUtf16(const std::uint8_t* in, std::size_t count, bool
 }
 
 // ---- UTF-8: runs of ASCII in registers, the rest through the table ----
-
-bool isAsciiIdentity(const Utf8Table& table) {
-    for (int byte = 0; byte < 0x80; ++byte) {
-        if (table.length[byte] != 1 || table.bytes[byte][0] != static_cast<char>(byte)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A block stores up to 4 bytes past its last character's end (the table's 4-byte
 // copies): two input bytes (6 bytes of room) are kept in reserve after each block.
