@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "fixed_file_dialog.h"
 #include "literal_scan.h"
 #include "main_window/qt/form1.h"
 #include "main_window/qt/window_seams.h"
@@ -28,13 +29,6 @@ using namespace lumvex;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class StandInDialog final : public FileDialog {
-  public:
-    explicit StandInDialog(std::filesystem::path path) : path(std::move(path)) {}
-    std::optional<std::filesystem::path> chooseFile() override { return path; }
-    std::filesystem::path path;
-};
 
 // Words and CR LF line ends, like a text file or the strings of a program.
 std::string textLike(std::size_t size) {
@@ -124,7 +118,7 @@ struct Run {
 
 Run openWithForm(const std::filesystem::path& input) {
     Form1 form;
-    form.setFileDialog(std::make_unique<StandInDialog>(input));
+    form.setFileDialog(std::make_unique<testing::FixedFileDialog>(input));
     form.show();
     QApplication::processEvents();
     Run run;

@@ -13,20 +13,13 @@
 #include <QtTest>
 #include <fstream>
 
+#include "fixed_file_dialog.h"
 #include "output_document/qt/document_window.h"
 #include "output_document/qt/text_view.h"
 
 using namespace lumvex;
 
 namespace {
-
-// `CommonDialog1` that picks a file without asking anybody.
-class StandInDialog final : public FileDialog {
-  public:
-    explicit StandInDialog(std::filesystem::path path) : path(std::move(path)) {}
-    std::optional<std::filesystem::path> chooseFile() override { return path; }
-    std::filesystem::path path;
-};
 
 QList<DocumentWindow*> documentWindows() {
     QList<DocumentWindow*> found;
@@ -66,7 +59,7 @@ class Form1Test : public QObject {
     // done "during the scan" land in the middle of it.
     std::unique_ptr<Form1> formFor(const std::filesystem::path& input) {
         auto form = std::make_unique<Form1>();
-        form->setFileDialog(std::make_unique<StandInDialog>(input));
+        form->setFileDialog(std::make_unique<testing::FixedFileDialog>(input));
         form->setScanPacing({std::chrono::nanoseconds(0), 4096, 4096});
         form->show();
         return form;
