@@ -29,6 +29,17 @@ LUMVEX_AVX2 inline __m256i load32(const std::uint8_t* in) {
 }
 
 // 0xFF for each byte the filter keeps: above 31, or one of 9, 10, 13.
+// A 32-entry byte table looked up by the low five bits of each index byte: bit 4,
+// moved where blendv reads it in `upper`, picks the second half.
+LUMVEX_AVX2 inline __m256i lookup32(const std::uint8_t* entries, __m256i index, __m256i upper) {
+    __m256i const first =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
+    __m256i const second =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries + 16)));
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(first, index), _mm256_shuffle_epi8(second, index),
+                              upper);
+}
+
 LUMVEX_AVX2 inline __m256i keptBytes(__m256i v) {
     __m256i const atMost31 = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(31)), v);
     // Looked up by the low nibble: equal to the byte only for 9, 10 and 13 (bytes with

@@ -67,8 +67,8 @@ class Latin1Widening {
             _mm256_cmpeq_epi8(_mm256_min_epu8(index, _mm256_set1_epi8(31)), index);
         // Bit 4 of the index, moved to the bit blendv reads, picks 0x90..0x9F.
         __m256i const upper = _mm256_slli_epi16(index, 3);
-        __m256i lowBytes = lookup(low, index, upper);
-        __m256i highBytes = lookup(high, index, upper);
+        __m256i lowBytes = lookup32(low, index, upper);
+        __m256i highBytes = lookup32(high, index, upper);
         lowBytes = _mm256_blendv_epi8(v, lowBytes, isControl);
         highBytes = _mm256_and_si256(highBytes, isControl);
         __m256i const unitsA = _mm256_unpacklo_epi8(lowBytes, highBytes);  // bytes 0..7, 16..23
@@ -78,15 +78,6 @@ class Latin1Widening {
     }
 
   private:
-    LUMVEX_AVX2 static __m256i lookup(const std::uint8_t* entries, __m256i index, __m256i upper) {
-        __m256i const first =
-            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
-        __m256i const second = _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(entries + 16)));
-        return _mm256_blendv_epi8(_mm256_shuffle_epi8(first, index),
-                                  _mm256_shuffle_epi8(second, index), upper);
-    }
-
     alignas(16) std::uint8_t low[32];
     alignas(16) std::uint8_t high[32];
 };

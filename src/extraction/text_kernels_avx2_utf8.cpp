@@ -87,13 +87,13 @@ class Latin1Encoding {
         __m256i const latinLength = _mm256_sub_epi8(_mm256_set1_epi8(1), isHigh);
 
         __m256i const lead = _mm256_blendv_epi8(_mm256_blendv_epi8(v, latinLead, isHigh),
-                                                lookup(sequence[0], index, upper), isControl);
+                                                lookup32(sequence[0], index, upper), isControl);
         __m256i const second =
-            _mm256_blendv_epi8(latinSecond, lookup(sequence[1], index, upper), isControl);
+            _mm256_blendv_epi8(latinSecond, lookup32(sequence[1], index, upper), isControl);
         // Past the length, a slot's bytes are never written out.
-        __m256i const third = lookup(sequence[2], index, upper);
+        __m256i const third = lookup32(sequence[2], index, upper);
         __m256i const used = _mm256_and_si256(
-            _mm256_blendv_epi8(latinLength, lookup(length, index, upper), isControl), keep);
+            _mm256_blendv_epi8(latinLength, lookup32(length, index, upper), isControl), keep);
 
         __m256i const pairsA = _mm256_unpacklo_epi8(lead, second);
         __m256i const pairsB = _mm256_unpackhi_epi8(lead, second);
@@ -121,15 +121,6 @@ class Latin1Encoding {
     }
 
   private:
-    LUMVEX_AVX2 static __m256i lookup(const std::uint8_t* entries, __m256i index, __m256i upper) {
-        __m256i const first =
-            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(entries)));
-        __m256i const second = _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(entries + 16)));
-        return _mm256_blendv_epi8(_mm256_shuffle_epi8(first, index),
-                                  _mm256_shuffle_epi8(second, index), upper);
-    }
-
     alignas(16) std::uint8_t sequence[3][32];
     alignas(16) std::uint8_t length[32];
 };
