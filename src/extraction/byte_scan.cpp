@@ -45,6 +45,7 @@ class Scan {
                 return {ScanEnd::Finished, status};
             }
         }
+        output.expect(std::max<std::int64_t>(length - start + 1, 0));
         readOptions();
         sliceLeft = std::max<std::size_t>(pacing.sliceBytes, 1);
         lastPass = Clock::now();

@@ -22,6 +22,10 @@ class TextOutput {
     // for all of them.
     virtual Status take(std::span<const std::uint8_t> bytes, bool readableOnly) = 0;
 
+    // Before the first byte: about how many bytes the scan will hand over at most, so the
+    // receiver can set storage aside. The file may still grow; this is a hint only.
+    virtual void expect(std::int64_t /*bytes*/) {}
+
     // Passes on everything taken so far. Called before every event pass and at the end,
     // so whoever looks during an event pass sees all text up to the last handled byte.
     virtual Status flush() = 0;

@@ -3,16 +3,43 @@
 #include <algorithm>
 
 namespace lumvex {
+namespace {
+
+// More than this is not set aside up front: a scan that stops at an early NUL would
+// otherwise hold gigabytes of address space for a few characters.
+constexpr std::int64_t kMostExpectedUnits = std::int64_t{1} << 28;
+
+}  // namespace
 
 DocumentOutput::DocumentOutput(OutputDocument& document, const AnsiTable& table,
                                const TextKernels& kernels, std::size_t batchUnits)
     : document(document),
       table(table),
       kernels(kernels),
-      batch(std::make_unique_for_overwrite<char16_t[]>(std::max<std::size_t>(batchUnits, 1))),
       capacity(std::max<std::size_t>(batchUnits, 1)) {}
 
+void DocumentOutput::expect(std::int64_t bytes) {
+    // One byte becomes at most one unit.
+    document.expectMore(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(bytes, 0, kMostExpectedUnits)));
+}
+
 Status DocumentOutput::take(std::span<const std::uint8_t> bytes, bool readableOnly) {
+    if (bytes.empty()) {
+        return Status::success();
+    }
+    // Text waiting in the batch has to reach the document first, so room is asked for
+    // only when the batch is empty.
+    if (used == 0) {
+        if (auto const room = document.roomAtEnd(bytes.size()); room.size() >= bytes.size()) {
+            auto const written =
+                kernels.toUtf16(bytes.data(), bytes.size(), readableOnly, table, room.data());
+            return document.appendWritten(written);
+        }
+    }
+    if (!batch) {
+        batch = std::make_unique_for_overwrite<char16_t[]>(capacity);  // filled before read
+    }
     while (!bytes.empty()) {
         if (used == capacity) {
             if (auto status = flush(); !status) {

@@ -9,12 +9,14 @@
 namespace lumvex {
 
 // Converts handled bytes to UTF-16 through the ANSI table and appends them to the
-// document in large batches rather than a call per character.
+// document: straight into the document's own storage where it offers room, otherwise
+// in large batches rather than a call per character.
 class DocumentOutput final : public TextOutput {
   public:
     DocumentOutput(OutputDocument& document, const AnsiTable& table,
                    const TextKernels& kernels = bestKernels(), std::size_t batchUnits = 512 * 1024);
 
+    void expect(std::int64_t bytes) override;
     Status take(std::span<const std::uint8_t> bytes, bool readableOnly) override;
     Status flush() override;
 
@@ -22,7 +24,7 @@ class DocumentOutput final : public TextOutput {
     OutputDocument& document;
     const AnsiTable& table;
     const TextKernels& kernels;
-    std::unique_ptr<char16_t[]> batch;  // filled before it is read: no need to clear it
+    std::unique_ptr<char16_t[]> batch;  // made on first use: documents with room never need it
     std::size_t capacity;
     std::size_t used = 0;
 };

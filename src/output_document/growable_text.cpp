@@ -1,37 +1,58 @@
 #include "output_document/growable_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace lumvex {
-
 GrowableText::~GrowableText() {
     std::free(data);
+}
+
+bool GrowableText::resize(std::size_t units) noexcept {
+    if (units > SIZE_MAX / sizeof(char16_t) / 2) {
+        return false;
+    }
+    // For large blocks the C library moves pages instead of copying them, so filling
+    // 100 MB costs no pause for a copy.
+    auto* moved = static_cast<char16_t*>(std::realloc(data, units * sizeof(char16_t)));
+    if (moved == nullptr) {
+        return false;
+    }
+    data = moved;
+    capacity = units;
+    return true;
 }
 
 void GrowableText::reserve(std::size_t wanted) {
     if (wanted <= capacity) {
         return;
     }
-    // Doubling: a text filled batch by batch is copied about once in all rather than
-    // twice, which matters more than the unused room while it fills.
-    auto const grown = std::max(wanted, 2 * capacity + 64);
-    auto* moved = static_cast<char16_t*>(std::realloc(data, grown * sizeof(char16_t)));
-    if (moved == nullptr) {
+    if (!resize(std::max(wanted, 2 * capacity + 64)) && !resize(wanted)) {
         throw std::bad_alloc();
     }
-    data = moved;
-    capacity = grown;
+}
+
+void GrowableText::reserveMore(std::size_t count) noexcept {
+    if (count <= capacity - used || count > SIZE_MAX / 4 - used) {
+        return;
+    }
+    resize(used + count);  // a failure leaves the text as it is, to grow as needed
+}
+
+std::span<char16_t> GrowableText::room(std::size_t count) {
+    reserve(used + count);
+    return {data + used, capacity - used};
 }
 
 void GrowableText::append(std::u16string_view more) {
-    reserve(used + more.size());
+    auto const space = room(more.size());
     if (!more.empty()) {
-        std::memcpy(data + used, more.data(), more.size() * sizeof(char16_t));
+        std::memcpy(space.data(), more.data(), more.size() * sizeof(char16_t));
     }
-    used += more.size();
+    extend(more.size());
 }
 
 void GrowableText::replace(std::size_t position, std::size_t count, std::u16string_view with) {

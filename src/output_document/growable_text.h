@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace lumvex {
 
-// UTF-16 text in one block that grows with realloc: for large blocks the C library
-// moves pages instead of copying them, so filling 100 MB costs no pause for a copy.
+// UTF-16 text in one block that grows by doubling, so a text filled batch by batch is
+// copied about once in all.
 class GrowableText {
   public:
     GrowableText() = default;
@@ -21,8 +22,17 @@ class GrowableText {
     void append(std::u16string_view more);
     void replace(std::size_t position, std::size_t count, std::u16string_view with);
 
+    // Space for at least `count` units after the text, to be written in place;
+    // `extend` then makes the first `written` of them part of the text.
+    std::span<char16_t> room(std::size_t count);
+    void extend(std::size_t written) { used += written; }
+
+    // Sets storage aside for `count` more units when memory allows; only a hint.
+    void reserveMore(std::size_t count) noexcept;
+
   private:
     void reserve(std::size_t wanted);
+    bool resize(std::size_t units) noexcept;
 
     char16_t* data = nullptr;
     std::size_t used = 0;

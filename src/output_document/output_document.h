@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "shared/error.h"
@@ -18,6 +20,17 @@ class OutputDocument {
     // Appends text after everything appended before. The scan hands text in batches;
     // a batch may hold any character, U+0000 included.
     virtual Status append(std::u16string_view text) = 0;
+
+    // Documents that keep their text in memory can take it without a batch in between:
+    // `roomAtEnd` returns space for at least `count` units after the text, the scan
+    // converts into its start, and `appendWritten` appends the first `written` units of
+    // it as `append` would. The room is valid until the next call on the document.
+    // An empty room (the default) means the document takes text through `append` only.
+    virtual std::span<char16_t> roomAtEnd(std::size_t /*count*/) { return {}; }
+    virtual Status appendWritten(std::size_t /*written*/) { return Status::success(); }
+
+    // A hint that about `units` more are coming, so storage can be set aside at once.
+    virtual void expectMore(std::size_t /*units*/) {}
 
     // Shows the document to the user.
     virtual Status reveal() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,12 @@ class TextBuffer {
 
     // Adds text at the end; the lines it ends are indexed as it comes.
     void append(std::u16string_view more);
+    // The same for text written in place: space for at least `count` units after the
+    // text, then the first `written` of them appended.
+    std::span<char16_t> room(std::size_t count) { return content.room(count); }
+    void appendWritten(std::size_t written);
+    // A hint that about `count` more units are coming.
+    void reserveMore(std::size_t count) noexcept { content.reserveMore(count); }
 
     std::u16string_view text() const { return content.view(); }
     std::size_t size() const { return content.size(); }

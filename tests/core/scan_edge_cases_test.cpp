@@ -157,6 +157,26 @@ TEST(ScanEdgeCases, ProgressAtEachEventPass) {
     }
 }
 
+// A document in memory gets every piece written straight into it, and hears first how
+// much may come: the bytes from the start position to the end of the file.
+TEST(ScanEdgeCases, DocumentsInMemoryAreWrittenInPlace) {
+    for (bool removeHeader : {false, true}) {
+        TempDir dir;
+        ScanHarness scan;
+        scan.options = {removeHeader, false, true};
+        scan.document.offersRoom = true;
+        scan.pacing.sliceBytes = 1000;
+        auto file = header(5000, 'a');
+        file[4000] = 0x01;  // dropped by the filter: less text than bytes
+        ASSERT_TRUE(scan.run(dir.write("room.bin", file)).status.ok());
+        std::size_t const handled = removeHeader ? 5000 - 1536 : 5000;
+        EXPECT_EQ(scan.document.text, std::u16string(handled - 1, u'a'));
+        EXPECT_EQ(scan.document.expected, std::vector<std::size_t>{handled});
+        EXPECT_GT(scan.document.writtenInPlace, 1u);
+        EXPECT_EQ(scan.document.writtenInPlace, scan.document.appendCalls);
+    }
+}
+
 TEST(ScanEdgeCases, HeaderSkippedFirstPassShowsHalf) {
     TempDir dir;
     ScanHarness scan;

@@ -48,9 +48,10 @@ TEST(ScanEquivalence, FastScanMatchesLiteralDesignAtEveryEventPass) {
                                                                  random() % 20 == 0};
         }
         run.kernels = random() % 2 ? &portableKernels() : &bestKernels();
+        run.inPlace = random() % 2 == 0;
         ASSERT_EQ(compareWithLiteral(run), "")
             << "seed " << seed << ", size " << run.file.size() << ", slice " << run.slice
-            << ", kernels " << run.kernels->name;
+            << ", kernels " << run.kernels->name << (run.inPlace ? ", in place" : ", batched");
     }
 }
 

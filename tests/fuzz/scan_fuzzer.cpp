@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.slice = 1 + data[1];
     run.readBytes = 1 + (data[2] | (data[3] << 8));
     run.batchUnits = 1 + data[4];
+    run.inPlace = (data[0] & 32) != 0;
     std::size_t const changes = data[5] % 8;
     std::size_t at = kHead;
     for (std::size_t i = 0; i < changes && at + 2 < size; ++i, at += 3) {

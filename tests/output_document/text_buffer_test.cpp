@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output_document/edit_history.h"
+#include "output_document/line_starts.h"
 
 namespace lumvex {
 namespace {
@@ -109,12 +110,45 @@ TEST(TextBuffer, BatchesOfAnySizeIndexLikeAUnitByUnitScan) {
                          : dense                    ? others[random() % std::size(others)]
                                                     : static_cast<char16_t>(u'a' + random() % 26);
             }
-            buffer.append(batch);
+            if (random() % 2) {
+                buffer.append(batch);
+            } else {
+                // As the scan fills a document: written in place, with room to spare.
+                auto const room = buffer.room(batch.size() + random() % 5);
+                ASSERT_GE(room.size(), batch.size());
+                std::copy(batch.begin(), batch.end(), room.begin());
+                buffer.appendWritten(batch.size());
+            }
             text += batch;
         }
         ASSERT_TRUE(buffer.text() == text);
         ASSERT_EQ(startsOf(buffer), literalStarts(text)) << "round " << round;
     }
+}
+
+// Each variant the processor runs, on line ends at every place in and around its blocks.
+TEST(LineStarts, EveryVariantFindsWhatAUnitByUnitScanFinds) {
+    std::mt19937 random(5);
+    const char16_t units[] = {u'a', u'\r', u'\n', u'\0', u'\u0D0A', u'\u0A0D', u'\uFF0D'};
+    for (auto const& scan : lineStartScans()) {
+        for (int round = 0; round < 300; ++round) {
+            std::u16string text(random() % 300, u'a');
+            for (auto& unit : text) {
+                unit = units[random() % (round % 3 == 0 ? 3 : std::size(units))];
+            }
+            std::vector<std::size_t> starts{0};
+            scan.find(text.data(), text.size(), 0, starts);
+            ASSERT_EQ(starts, literalStarts(text)) << scan.name << ", round " << round;
+        }
+    }
+}
+
+TEST(GrowableText, AHintBeyondAnyMemoryIsIgnored) {
+    GrowableText text;
+    text.append(u"abc");
+    text.reserveMore(std::size_t{1} << 60);
+    text.append(u"d");
+    EXPECT_TRUE(text.view() == u"abcd");
 }
 
 TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {

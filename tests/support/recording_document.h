@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@
 
 namespace lumvex::testing {
 
-// Keeps what the scan appends, counts the calls, and can be told to fail one.
+// Keeps what the scan appends, counts the calls, and can be told to fail one. With
+// `offersRoom` it also takes text written in place, as documents in memory do.
 class RecordingDocument final : public OutputDocument {
   public:
     Status append(std::u16string_view more) override {
@@ -21,15 +23,40 @@ class RecordingDocument final : public OutputDocument {
         text.append(more);
         return Status::success();
     }
+    // A little more room than asked for, marked, so that units claimed but never written
+    // show up in the text.
+    std::span<char16_t> roomAtEnd(std::size_t count) override {
+        if (!offersRoom) {
+            return {};
+        }
+        room.assign(count + 3, u'\uFFFF');
+        return room;
+    }
+    Status appendWritten(std::size_t written) override {
+        if (written > room.size()) {
+            return Error{ErrorCode::DocumentFailed, {}, "Mehr geschrieben als Platz war."};
+        }
+        ++writtenInPlace;
+        auto const status = append({room.data(), written});
+        room.clear();  // a second commit of the same room would add nothing
+        return status;
+    }
+    void expectMore(std::size_t units) override { expected.push_back(units); }
     Status reveal() override {
         ++revealCalls;
         return Status::success();
     }
 
     std::u16string text;
+    bool offersRoom = false;
+    std::vector<std::size_t> expected;  // every hint of how much more is coming
     std::size_t appendCalls = 0;
+    std::size_t writtenInPlace = 0;  // of them, how many came through `appendWritten`
     std::size_t revealCalls = 0;
     std::optional<std::size_t> failAppendAt;  // 1-based number of the append that fails
+
+  private:
+    std::u16string room;
 };
 
 // Remembers every position it is given.

@@ -56,6 +56,7 @@ struct SchedulePump final : EventPump {
 
 std::string compareWithLiteral(const ComparisonCase& run) {
     Trace fast;
+    fast.document.offersRoom = run.inPlace;
     {
         FixedOptions options = run.initial;
         LastValue progress(fast.progress);

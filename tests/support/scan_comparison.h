@@ -24,6 +24,7 @@ struct ComparisonCase {
     std::size_t readBytes = 1;
     std::size_t batchUnits = 1;
     const TextKernels* kernels = &portableKernels();
+    bool inPlace = false;  // the document offers room to write into
     // Keyed by the number of bytes handled before the event pass that makes the change;
     // only multiples of `slice` are met by both scans.
     std::map<std::int64_t, Change> schedule;
