@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -116,6 +117,62 @@ class DocumentWindowTest : public QObject {
         QVERIFY(!window->editor().canUndo());
         QVERIFY(!action("&Rückgängig")->isEnabled());
         QVERIFY(window->hasUnsavedContent());
+    }
+
+    // Text written in place, as the scan does with a document in memory, arrives as if
+    // appended, line index included.
+    void textWrittenInPlaceArrivesAsAppended() {
+        DocumentWindowFactory factory;
+        auto created = factory.createDocument();
+        auto& document = *created.document;
+        document.expectMore(1000);
+        QVERIFY(document.append(u"eins\r").ok());
+        auto const room = document.roomAtEnd(6);
+        QVERIFY(room.size() >= 6);
+        std::u16string_view const more = u"\nzwei\r";
+        std::copy(more.begin(), more.end(), room.begin());
+        QVERIFY(document.appendWritten(more.size()).ok());
+        QVERIFY(document.reveal().ok());
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (auto* candidate = qobject_cast<DocumentWindow*>(widget)) {
+                window = candidate;
+            }
+        }
+        QVERIFY(window);
+        QCOMPARE(window->editor().text(), u"\neins\r\nzwei\r");
+        QCOMPARE(window->editor().rowCount(), 4u);  // "", "eins", "zwei", ""
+    }
+
+    // Rows per line at and around the width of a wrapped row, and the widest line once
+    // wrapping is off.
+    void layoutCountsRowsPerLine() {
+        openDocument(u"");
+        auto const width = window->editor().rowWidth();
+        delete window.data();
+        QVERIFY(width > 2);
+        struct Line {
+            std::size_t length;
+            const char16_t* end;
+        };
+        std::u16string text;
+        std::size_t rows = 1;  // the empty first paragraph
+        std::size_t longest = 0;
+        auto const lines = {
+            Line{width - 1, u"\n"},   Line{width, u"\r\n"},       Line{width + 1, u"\r"},
+            Line{2 * width, u"\r\n"}, Line{2 * width + 1, u"\n"}, Line{0, u"\n"},
+            Line{width, u""}};
+        for (auto [length, end] : lines) {
+            text += std::u16string(length, u'w') + end;
+            rows += std::max<std::size_t>(1, (length + width - 1) / width);
+            longest = std::max(longest, length);
+        }
+        openDocument(text);
+        auto& view = window->editor();
+        QCOMPARE(view.rowWidth(), width);
+        QCOMPARE(view.rowCount(), rows);
+        view.setWordWrap(false);
+        QCOMPARE(view.rowCount(), 1 + lines.size());
+        QCOMPARE(view.horizontalScrollBar()->maximum(), static_cast<int>(longest + 1 - width));
     }
 
     void typingUndoAndRedo() {

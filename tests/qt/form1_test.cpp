@@ -1,5 +1,6 @@
 #include "main_window/qt/form1.h"
 #include "main_window/qt/file_open_dialog.h"
+#include "main_window/qt/icon_caching_style.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -28,6 +30,13 @@ QList<DocumentWindow*> documentWindows() {
             found << window;
         }
     }
+    return found;
+}
+
+// Document windows other than the one the form builds ahead for its next document.
+QList<DocumentWindow*> documentsOf(const Form1& form) {
+    auto found = documentWindows();
+    found.removeAll(form.preparedDocument());
     return found;
 }
 
@@ -225,11 +234,47 @@ class Form1Test : public QObject {
         QCOMPARE(first[0]->editor().text(), u"\nHalloWelt\r\n");
     }
 
+    void nextDocumentIsBuiltAheadWhileIdle() {
+        auto form = formFor(writeInput("ahead.bin", std::string(2000, 'z')));
+        QCoreApplication::processEvents();
+        QPointer<DocumentWindow> ahead = form->preparedDocument();
+        QVERIFY(ahead);
+        QVERIFY(!ahead->isVisible());
+        QCOMPARE(ahead->editor().text(), u"\n");
+
+        trigger(*form, "ÖffnenMnu");
+        auto const shown = visibleDocuments();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0], ahead.data());  // handed over, filled and shown
+        QVERIFY(shown[0]->windowTitle().startsWith("Dokument1"));
+        QCOMPARE(shown[0]->editor().text().size(), 1 + 2000 - 1536u);
+
+        QCoreApplication::processEvents();
+        QPointer<DocumentWindow> next = form->preparedDocument();
+        QVERIFY(next && next != ahead);
+        form->close();  // the window built ahead goes with the form; the document stays
+        QVERIFY(!next);
+        QCOMPARE(documentWindows(), shown);
+    }
+
+    // Every menu bar asks for the extension arrow; it is made once per direction.
+    void extensionIconsAreMadeOnce() {
+        IconCachingStyle style(QApplication::style()->name());
+        auto const arrow = QStyle::SP_ToolBarHorizontalExtensionButton;
+        auto const first = style.standardIcon(arrow, nullptr, nullptr);
+        QVERIFY(!first.isNull());
+        QCOMPARE(style.standardIcon(arrow, nullptr, nullptr).cacheKey(), first.cacheKey());
+        QStyleOption rightToLeft;
+        rightToLeft.direction = Qt::RightToLeft;
+        QVERIFY(style.standardIcon(arrow, &rightToLeft, nullptr).cacheKey() != first.cacheKey());
+        QVERIFY(!style.standardIcon(QStyle::SP_DialogOkButton, nullptr, nullptr).isNull());
+    }
+
     void unreadableFileIsReportedAndLeavesNoDocument() {
         auto form = formFor(std::filesystem::path(folder.filePath("missing.bin").toStdString()));
         trigger(*form, "ÖffnenMnu");
         QCOMPARE(form->lastOutcome(), OpenOutcome::Failed);
-        QVERIFY(documentWindows().isEmpty());
+        QVERIFY(documentsOf(*form).isEmpty());
         auto* box = form->findChild<QMessageBox*>();
         QVERIFY(box);
         QVERIFY2(box->text().contains("konnte nicht ge\u00F6ffnet werden"),

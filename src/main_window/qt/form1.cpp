@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "main_window/qt/file_open_dialog.h"
@@ -74,6 +75,7 @@ Form1::Form1(QWidget* parent)
                                       static_cast<UserMessages&>(*this));
     load();
     resize(178, 168 + menuBar()->sizeHint().height());
+    prepareNextDocument();
 }
 
 Form1::~Form1() = default;
@@ -121,11 +123,26 @@ void Form1::setFileDialog(std::unique_ptr<FileDialog> dialog) {
                                       static_cast<UserMessages&>(*this));
 }
 
+DocumentWindow* Form1::preparedDocument() const {
+    return documents->preparedWindow();
+}
+
 void Form1::open() {
     if (closing) {
         return;
     }
     outcome = openCommand->run();
+    prepareNextDocument();
+}
+
+// The next document's window is built once the window is idle again, so that opening
+// a file later only has to fill and show it.
+void Form1::prepareNextDocument() {
+    QTimer::singleShot(0, this, [this] {
+        if (!closing) {
+            documents->prepareNext();
+        }
+    });
 }
 
 ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
@@ -151,6 +168,7 @@ void Form1::showBusy(const std::string& message) {
 // The exit: no question; a running scan sees `closing` at its next event pass and stops.
 void Form1::closeEvent(QCloseEvent* event) {
     closing = true;
+    documents->dropPrepared();
     event->accept();
 }
 

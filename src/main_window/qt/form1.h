@@ -12,6 +12,8 @@ class QProgressBar;
 namespace lumvex {
 
 class CheckBoxOptions;
+class DocumentWindow;
+class DocumentWindowFactory;
 class ProgressBarSink;
 class QtEventPump;
 
@@ -28,6 +30,8 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     void setFileDialog(std::unique_ptr<FileDialog> dialog);
     void setScanPacing(const ScanPacing& value) { pacing = value; }
     OpenOutcome lastOutcome() const { return outcome; }
+    // The next document's window, built ahead while the window is idle, if it is yet.
+    DocumentWindow* preparedDocument() const;
 
   private slots:
     void open();
@@ -49,7 +53,9 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     QCheckBox* check3 = nullptr;
     QProgressBar* progressBar1 = nullptr;
     std::unique_ptr<FileDialog> commonDialog1;
-    std::unique_ptr<DocumentFactory> documents;
+    void prepareNextDocument();
+
+    std::unique_ptr<DocumentWindowFactory> documents;
     std::unique_ptr<CheckBoxOptions> options;
     std::unique_ptr<ProgressBarSink> progress;
     std::unique_ptr<QtEventPump> pump;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "main_window/qt/form1.h"
+#include "main_window/qt/icon_caching_style.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumvex.ico")));
+    lumvex::useIconCachingStyle();
     // The platform's own dialogs and key names ("Strg+S") in German, like the rest.
     QTranslator german;
     if (german.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),

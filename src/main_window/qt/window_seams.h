@@ -30,7 +30,17 @@ class CheckBoxOptions final : public ExtractOptions {
 class ProgressBarSink final : public ProgressSink {
   public:
     explicit ProgressBarSink(QProgressBar& bar) : bar(bar) {}
-    void setProgress(std::int32_t position) override { bar.setValue(position); }
+    void setProgress(std::int32_t position) override {
+        if (bar.value() == position) {
+            return;
+        }
+        // QProgressBar repaints at once on a new value, for loops that never yield. The
+        // scan yields to the event loop on a steady clock, so the paint can wait for it:
+        // turning updates back on schedules one.
+        bar.setUpdatesEnabled(false);
+        bar.setValue(position);
+        bar.setUpdatesEnabled(true);
+    }
 
   private:
     QProgressBar& bar;

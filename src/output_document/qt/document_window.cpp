@@ -3,10 +3,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenuBar>
 
-#include "shared/atomic_file.h"
 #include "output_document/qt/text_view.h"
+#include "shared/atomic_file.h"
 
 namespace lumvex {
 
@@ -25,17 +26,19 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
 
 DocumentWindow::~DocumentWindow() = default;
 
-void DocumentWindow::appendWhileHidden(std::u16string_view text) {
-    view->appendWhileFilling(text);
+void DocumentWindow::prepareLayout() {
+    ensurePolished();
+    layout()->activate();
 }
 
 void DocumentWindow::reveal() {
-    view->finishFilling();
     unsaved = true;  // like a new word-processor document: never saved yet
     updateTitle();
     undoAction->setEnabled(false);
     redoAction->setEnabled(false);
     show();
+    // After show: the view has its final size now, so the text is laid out once.
+    view->finishFilling();
     raise();
     activateWindow();
     view->setFocus();

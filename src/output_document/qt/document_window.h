@@ -21,7 +21,8 @@ class DocumentWindow : public QMainWindow {
     explicit DocumentWindow(const QString& name, QWidget* parent = nullptr);
     ~DocumentWindow() override;
 
-    void appendWhileHidden(std::u16string_view text);
+    // Polishes and lays out the hidden window, which showing it would do otherwise.
+    void prepareLayout();
     // Ends the filling: the text so far is the starting state, with nothing to undo.
     void reveal();
 

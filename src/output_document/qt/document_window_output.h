@@ -19,6 +19,9 @@ class DocumentWindowOutput final : public OutputDocument {
     DocumentWindowOutput& operator=(const DocumentWindowOutput&) = delete;
 
     Status append(std::u16string_view text) override;
+    std::span<char16_t> roomAtEnd(std::size_t count) override;
+    Status appendWritten(std::size_t written) override;
+    void expectMore(std::size_t units) override;
     Status reveal() override;
 
   private:
@@ -30,9 +33,22 @@ class DocumentWindowOutput final : public OutputDocument {
 // hidden window holding one empty paragraph.
 class DocumentWindowFactory final : public DocumentFactory {
   public:
+    DocumentWindowFactory();
+    ~DocumentWindowFactory() override;
+    DocumentWindowFactory(const DocumentWindowFactory&) = delete;
+    DocumentWindowFactory& operator=(const DocumentWindowFactory&) = delete;
+
     CreatedDocument createDocument() override;
 
+    // Builds the next document's window ahead of time, hidden and laid out, so that
+    // `createDocument` only hands it over. For when the program is idle.
+    void prepareNext();
+    void dropPrepared();
+    // The window built ahead, if there is one: not a document until handed over.
+    DocumentWindow* preparedWindow() const { return prepared.data(); }
+
   private:
+    QPointer<DocumentWindow> prepared;
     int created = 0;
 };
 

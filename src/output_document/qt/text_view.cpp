@@ -46,10 +46,6 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
     setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
-void TextView::appendWhileFilling(std::u16string_view text) {
-    buffer.append(text);
-}
-
 void TextView::finishFilling() {
     filling = false;
     history.clear();
@@ -116,11 +112,20 @@ void TextView::relayout() {
     rowFirst.resize(lines + 1);
     rowFirst[0] = 0;
     longestLine = 0;
+    // A line's span up to the next start holds its break too, so it is an upper bound of
+    // its length: only lines near or past the limit need a look at the text itself, which
+    // keeps this loop to the index alone for most lines.
     for (std::size_t line = 0; line < lines; ++line) {
-        rowFirst[line + 1] = rowFirst[line] + rowsOfLine(line);
-        if (!wrap) {
-            longestLine = std::max(longestLine, buffer.lineEnd(line) - buffer.lineStart(line));
+        auto const span = line + 1 < lines ? buffer.lineStart(line + 1) - buffer.lineStart(line)
+                                           : buffer.size() - buffer.lineStart(line);
+        auto rows = std::size_t{1};
+        if (span > (wrap ? wrapColumns : longestLine)) {
+            rows = rowsOfLine(line);
+            if (!wrap) {
+                longestLine = std::max(longestLine, buffer.lineEnd(line) - buffer.lineStart(line));
+            }
         }
+        rowFirst[line + 1] = rowFirst[line] + rows;
     }
     updateScrollBars();
     viewport()->update();

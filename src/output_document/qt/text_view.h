@@ -20,8 +20,9 @@ class TextView : public QAbstractScrollArea {
   public:
     explicit TextView(QWidget* parent = nullptr);
 
-    // Filling while hidden: appends stay cheap, the index is built once in `finishFilling`.
-    void appendWhileFilling(std::u16string_view text);
+    // The text to fill while the view is hidden: appends stay cheap, the layout is made
+    // once in `finishFilling`.
+    TextBuffer& textWhileFilling() { return buffer; }
     void finishFilling();
 
     std::u16string_view text() const { return buffer.text(); }
@@ -30,6 +31,9 @@ class TextView : public QAbstractScrollArea {
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
 
     bool wordWrap() const { return wrap; }
+    // The laid-out rows, and how many characters a wrapped row holds.
+    std::size_t rowCount() const { return totalRows(); }
+    std::size_t rowWidth() const { return wrapColumns; }
     void setWordWrap(bool on);
     void setTextFont(const QFont& font);
 
