@@ -20,6 +20,7 @@
 #include "fixed_file_dialog.h"
 #include "literal_scan.h"
 #include "main_window/qt/form1.h"
+#include "main_window/qt/icon_caching_style.h"
 #include "main_window/qt/window_seams.h"
 #include "output_document/qt/document_window.h"
 #include "output_document/qt/document_window_output.h"
@@ -182,18 +183,28 @@ void print(const char* what, const Run& run) {
                 what, run.openToRevealMs, run.longestGapMs, run.keystrokeMs);
 }
 
+// The offscreen platform that stands in for a display notes each window call it lacks
+// (raise, size hints) on stderr; a real display has them. Those notes are left out.
+void dropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!text.startsWith(QLatin1String("This plugin does not support"))) {
+        std::fputs(qPrintable(qFormatLogMessage(type, context, text) + QLatin1Char('\n')), stderr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
+    useIconCachingStyle();  // as the program does
     QTemporaryDir folder;
     auto const small = write(folder, "text-1mb.txt", textLike(1 << 20));
     auto const large = write(folder, "text-100mb.txt", textLike(100u << 20));
     auto const line = write(folder, "binary-5mb-no-breaks.bin", oneLongLine(5u << 20));
 
     openWithForm(small);  // warm up: fonts and styles load on first use, for both designs
-    auto const fastSmall = medianOf(5, [&] { return openWithForm(small); });
-    print("1 MB text-like (median of 5)", fastSmall);
+    auto const fastSmall = medianOf(15, [&] { return openWithForm(small); });
+    print("1 MB text-like (median of 15)", fastSmall);
     print("100 MB text-like", openWithForm(large));
     print("5 MB without line breaks", openWithForm(line));
 
