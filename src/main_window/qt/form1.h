@@ -43,6 +43,7 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     void createControls();
     void createMenu();
     void load();
+    void prepareNextDocument();
 
     ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;
     void showError(const std::string& message) override;
@@ -53,8 +54,6 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     QCheckBox* check3 = nullptr;
     QProgressBar* progressBar1 = nullptr;
     std::unique_ptr<FileDialog> commonDialog1;
-    void prepareNextDocument();
-
     std::unique_ptr<DocumentWindowFactory> documents;
     std::unique_ptr<CheckBoxOptions> options;
     std::unique_ptr<ProgressBarSink> progress;
