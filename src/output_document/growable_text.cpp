@@ -7,6 +7,7 @@
 #include <new>
 
 namespace lumvex {
+
 GrowableText::~GrowableText() {
     std::free(data);
 }
@@ -45,14 +46,6 @@ void GrowableText::reserveMore(std::size_t count) noexcept {
 std::span<char16_t> GrowableText::room(std::size_t count) {
     reserve(used + count);
     return {data + used, capacity - used};
-}
-
-void GrowableText::append(std::u16string_view more) {
-    auto const space = room(more.size());
-    if (!more.empty()) {
-        std::memcpy(space.data(), more.data(), more.size() * sizeof(char16_t));
-    }
-    extend(more.size());
 }
 
 void GrowableText::replace(std::size_t position, std::size_t count, std::u16string_view with) {

@@ -19,7 +19,6 @@ class GrowableText {
     std::size_t size() const { return used; }
     char16_t operator[](std::size_t i) const { return data[i]; }
 
-    void append(std::u16string_view more);
     void replace(std::size_t position, std::size_t count, std::u16string_view with);
 
     // Space for at least `count` units after the text, to be written in place;

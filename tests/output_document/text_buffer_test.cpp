@@ -143,12 +143,13 @@ TEST(LineStarts, EveryVariantFindsWhatAUnitByUnitScanFinds) {
     }
 }
 
-TEST(GrowableText, AHintBeyondAnyMemoryIsIgnored) {
-    GrowableText text;
-    text.append(u"abc");
-    text.reserveMore(std::size_t{1} << 60);
-    text.append(u"d");
-    EXPECT_TRUE(text.view() == u"abcd");
+TEST(TextBuffer, AHintBeyondAnyMemoryIsIgnored) {
+    TextBuffer buffer;
+    buffer.append(u"abc\n");
+    buffer.reserveMore(std::size_t{1} << 60);
+    buffer.append(u"d");
+    EXPECT_TRUE(buffer.text() == u"abc\nd");
+    EXPECT_EQ(startsOf(buffer), (std::vector<std::size_t>{0, 4}));
 }
 
 TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {
