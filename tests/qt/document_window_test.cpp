@@ -198,6 +198,44 @@ class DocumentWindowTest : public QObject {
         QCOMPARE(view.text(), u"\nabxyz\t");
     }
 
+    void wordWiseMovesAndErasing() {
+        openDocument(u"Eins  zwei, drei\r\nvier");
+        auto& view = window->editor();
+        view.setCursorPosition(1);
+        for (std::size_t expected : {7u, 11u, 13u, 19u, 23u, 23u}) {
+            QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier);
+            QCOMPARE(view.cursorPosition(), expected);
+        }
+        for (std::size_t expected : {19u, 13u, 11u, 7u, 1u, 0u}) {
+            QTest::keyClick(&view, Qt::Key_Left, Qt::ControlModifier);
+            QCOMPARE(view.cursorPosition(), expected);
+        }
+        view.setCursorPosition(1);
+        QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.selectedText(), u"Eins  ");
+
+        view.setCursorPosition(11);
+        QTest::keyClick(&view, Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(view.text(), u"\nEins  , drei\r\nvier");
+        view.setCursorPosition(1);
+        QTest::keyClick(&view, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(view.text(), u"\n, drei\r\nvier");
+        view.undo();
+        view.undo();
+        QCOMPARE(view.text(), u"\nEins  zwei, drei\r\nvier");
+    }
+
+    void doubleClickSelectsAWord() {
+        openDocument(u"Eins  zwei, drei");
+        auto& view = window->editor();
+        // Row 1 holds the line; its ninth cell is the "e" of "zwei".
+        auto const x = 4 + 8.5 * QFontMetricsF(view.font()).horizontalAdvance(QLatin1Char('M'));
+        auto const y = QFontMetrics(view.font()).lineSpacing() * 3 / 2;
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {},
+                           QPoint(static_cast<int>(x), static_cast<int>(y)));
+        QCOMPARE(view.selectedText(), u"zwei");
+    }
+
     void editingInsideAVeryLongLine() {
         std::u16string line(5'000'000, u'q');
         openDocument(line);

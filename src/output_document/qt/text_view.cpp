@@ -368,20 +368,66 @@ std::size_t TextView::stepRight(std::size_t position) const {
     return position + 1;
 }
 
-void TextView::eraseBackward() {
+namespace {
+
+// Words are runs of letters and digits; other signs form runs of their own, and blanks
+// and line breaks lie between runs, as in word processors.
+enum class Kind { Blank, Word, Sign };
+
+Kind kindOf(char16_t unit) {
+    QChar const c(unit);
+    if (c.isSpace()) {
+        return Kind::Blank;
+    }
+    return c.isLetterOrNumber() || unit == u'_' ? Kind::Word : Kind::Sign;
+}
+
+}  // namespace
+
+// The start of the next word: past the rest of this run and the blanks after it.
+std::size_t TextView::wordRight(std::size_t position) const {
+    auto const text = buffer.text();
+    if (position < text.size() && kindOf(text[position]) != Kind::Blank) {
+        auto const kind = kindOf(text[position]);
+        while (position < text.size() && kindOf(text[position]) == kind) {
+            ++position;
+        }
+    }
+    while (position < text.size() && kindOf(text[position]) == Kind::Blank) {
+        ++position;
+    }
+    return position;
+}
+
+// The start of this word, or of the one before when already there.
+std::size_t TextView::wordLeft(std::size_t position) const {
+    auto const text = buffer.text();
+    while (position > 0 && kindOf(text[position - 1]) == Kind::Blank) {
+        --position;
+    }
+    if (position > 0) {
+        auto const kind = kindOf(text[position - 1]);
+        while (position > 0 && kindOf(text[position - 1]) == kind) {
+            --position;
+        }
+    }
+    return position;
+}
+
+void TextView::eraseBackward(bool word) {
     if (cursor != anchor) {
         insertText(QString());
     } else if (cursor > 0) {
-        auto const from = stepLeft(cursor);
+        auto const from = word ? wordLeft(cursor) : stepLeft(cursor);
         replaceRange(from, cursor - from, {}, false);
     }
 }
 
-void TextView::eraseForward() {
+void TextView::eraseForward(bool word) {
     if (cursor != anchor) {
         insertText(QString());
     } else if (cursor < buffer.size()) {
-        replaceRange(cursor, stepRight(cursor) - cursor, {}, false);
+        replaceRange(cursor, (word ? wordRight(cursor) : stepRight(cursor)) - cursor, {}, false);
     }
 }
 
@@ -396,10 +442,10 @@ bool TextView::moveCursorForKey(QKeyEvent* event) {
     bool keepColumn = false;
     switch (event->key()) {
         case Qt::Key_Left:
-            target = stepLeft(cursor);
+            target = control ? wordLeft(cursor) : stepLeft(cursor);
             break;
         case Qt::Key_Right:
-            target = stepRight(cursor);
+            target = control ? wordRight(cursor) : stepRight(cursor);
             break;
         case Qt::Key_Up:
             target = place.row == 0 ? 0 : positionAt(place.row - 1, preferredColumn);
@@ -439,12 +485,13 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     if (moveCursorForKey(event)) {
         return;
     }
+    bool const control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
         case Qt::Key_Backspace:
-            eraseBackward();
+            eraseBackward(control);
             return;
         case Qt::Key_Delete:
-            eraseForward();
+            eraseForward(control);
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -456,7 +503,7 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     auto const typed = event->text();
     bool const printable =
         !typed.isEmpty() && (typed[0] >= QChar(u' ') || typed[0] == QChar(u'\t'));
-    if (printable && !(event->modifiers() & Qt::ControlModifier)) {
+    if (printable && !control) {
         insertText(typed);
         return;
     }
@@ -468,6 +515,31 @@ void TextView::mousePressEvent(QMouseEvent* event) {
         setCursorPosition(positionAtPoint(event->position().toPoint()),
                           event->modifiers() & Qt::ShiftModifier);
     }
+}
+
+// A double click selects the word, or the run of signs or blanks, under the pointer.
+void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    auto const at = positionAtPoint(event->position().toPoint());
+    auto const text = buffer.text();
+    if (at >= text.size() || text[at] == u'\r' || text[at] == u'\n') {
+        setCursorPosition(at);
+        return;
+    }
+    auto const kind = kindOf(text[at]);
+    auto from = at;
+    while (from > 0 && kindOf(text[from - 1]) == kind && text[from - 1] != u'\n' &&
+           text[from - 1] != u'\r') {
+        --from;
+    }
+    auto to = at;
+    while (to < text.size() && kindOf(text[to]) == kind && text[to] != u'\r' && text[to] != u'\n') {
+        ++to;
+    }
+    setCursorPosition(from);
+    setCursorPosition(to, true);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {

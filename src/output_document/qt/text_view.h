@@ -60,6 +60,7 @@ class TextView : public QAbstractScrollArea {
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -75,8 +76,8 @@ class TextView : public QAbstractScrollArea {
     void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
                       bool typing);
     void applyEdit(std::size_t position, std::size_t count, std::u16string_view with);
-    void eraseBackward();
-    void eraseForward();
+    void eraseBackward(bool word);
+    void eraseForward(bool word);
     bool moveCursorForKey(QKeyEvent* event);
 
     void relayout();
@@ -92,6 +93,8 @@ class TextView : public QAbstractScrollArea {
     std::size_t rowStart(std::size_t row, std::size_t* rowEnd) const;
     std::size_t stepLeft(std::size_t position) const;
     std::size_t stepRight(std::size_t position) const;
+    std::size_t wordLeft(std::size_t position) const;
+    std::size_t wordRight(std::size_t position) const;
     QString displayRow(std::size_t from, std::size_t to) const;
 
     TextBuffer buffer;
