@@ -7,6 +7,15 @@ std::filesystem::path fromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+bool parseMinLength(const std::string& text, std::size_t& value) {
+    if (text.empty() || text.size() > 7 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::stoul(text);
+    return value >= 1 && value <= 1000000;
+}
+
 }  // namespace
 
 ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
@@ -14,6 +23,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     auto& line = result.commandLine;
     bool optionsEnded = false;
     bool haveInput = false;
+    bool minLengthGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         auto const& argument = arguments[i];
         auto needValue = [&](const char* option) -> const std::string* {
@@ -33,6 +43,19 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             line.options.removeFooterOn = false;
         } else if (!optionsEnded && argument == "--all-bytes") {
             line.options.readableOnlyOn = false;
+        } else if (!optionsEnded && argument == "--recover") {
+            line.recover = true;
+        } else if (!optionsEnded && argument == "--min-length") {
+            auto const* value = needValue("--min-length");
+            if (!value) {
+                return result;
+            }
+            if (!parseMinLength(*value, line.minLength)) {
+                result.error = "Die Mindestl\u00E4nge \u201E" + *value +
+                               "\u201C ist keine ganze Zahl von 1 bis 1000000.";
+                return result;
+            }
+            minLengthGiven = true;
         } else if (!optionsEnded && argument == "--encoding") {
             auto const* value = needValue("--encoding");
             if (!value) {
@@ -66,12 +89,20 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (!line.help && !haveInput) {
         result.error = "Es wurde keine Datei angegeben.";
+    } else if (line.recover && (!line.options.removeHeaderOn || !line.options.removeFooterOn ||
+                                !line.options.readableOnlyOn)) {
+        result.error =
+            "--keep-header, --keep-footer und --all-bytes gelten nicht zusammen mit --recover.";
+    } else if (minLengthGiven && !line.recover) {
+        result.error = "--min-length gilt nur zusammen mit --recover.";
     }
     return result;
 }
 
 std::string helpText() {
     return "Aufruf: lumvex-extract [OPTIONEN] DATEI\n"
+           "       lumvex-extract --recover [--min-length N] [--encoding utf-8|ansi]\n"
+           "                      [-o AUSGABE] DATEI\n"
            "\n"
            "Zieht die Bytes einer Datei beliebigen Formats als Text heraus, ein Zeichen je\n"
            "Byte \u00FCber die ANSI-Codepage (Windows-1252), und schreibt ihn auf die\n"
@@ -87,6 +118,11 @@ std::string helpText() {
            "  -o, --output AUSGABE   in die Datei AUSGABE schreiben statt auf die\n"
            "                         Standardausgabe; bei einem Fehler bleibt keine halbe\n"
            "                         Datei zur\u00FCck\n"
+           "  --recover              Text aus besch\u00E4digten oder unbekannten Dateien retten:\n"
+           "                         Folgen lesbarer 8-Bit-Zeichen (Windows-1252) und\n"
+           "                         16-Bit-Zeichen (Little Endian), je Folge eine Zeile\n"
+           "  --min-length N         mit --recover: lesbare Zeichen, die eine Folge\n"
+           "                         mindestens braucht (Vorgabe: 4)\n"
            "  -h, --help             diese Hilfe zeigen\n"
            "\n"
            "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf.\n";

@@ -16,6 +16,8 @@ struct CommandLine {
     std::filesystem::path input;
     std::filesystem::path output;  // empty: standard output
     bool help = false;
+    bool recover = false;       // salvage runs of text instead of the scan
+    std::size_t minLength = 4;  // with `recover`: readable characters a run needs
 };
 
 struct ParseResult {

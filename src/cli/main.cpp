@@ -12,9 +12,11 @@
 #include "cli/command_line.h"
 #include "cli/encoded_output.h"
 #include "cli/output_stream.h"
+#include "cli/recover_command.h"
 #include "cli/terminal_progress.h"
 #include "extraction/byte_scan.h"
 #include "extraction/input_file.h"
+#include "extraction/scan_summary_text.h"
 #include "shared/ansi_code_page.h"
 
 namespace {
@@ -53,9 +55,26 @@ int run(const cli::CommandLine& line) {
         }
         stream = file.get();
     }
+    InterruptPump pump;
+    if (line.recover) {
+        auto const recovered = cli::recoverInto(*opened.file, *stream, line, pump);
+        if (!recovered.status) {
+            return fail(recovered.status.error().message());
+        }
+        if (recovered.interrupted) {
+            return kInterrupted;
+        }
+        if (auto status = stream->commit(); !status) {
+            return fail(status.error().message());
+        }
+        if (recovered.unmappable > 0) {
+            std::fprintf(stderr, "lumvex-extract: %s\n",
+                         cli::unmappableNote(recovered.unmappable).c_str());
+        }
+        return 0;
+    }
     cli::EncodedOutput output(*stream, line.encoding, systemAnsiTable());
     cli::TerminalProgress progress(displayPath(line.input));
-    InterruptPump pump;
     auto const outcome = scanBytes(*opened.file, output, {line.options, progress, pump});
     if (!outcome.status) {
         return fail(outcome.status.error().message());
@@ -65,6 +84,9 @@ int run(const cli::CommandLine& line) {
     }
     if (auto status = stream->commit(); !status) {
         return fail(status.error().message());
+    }
+    if (auto const hint = scanEndHint(outcome.summary, !output.wroteAnything()); !hint.empty()) {
+        std::fprintf(stderr, "lumvex-extract: %s\n", hint.c_str());
     }
     return 0;
 }

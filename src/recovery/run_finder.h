@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "recovery/recovered_text.h"
+#include "recovery/text_emitter.h"
+#include "shared/error.h"
+
+namespace lumvex::recovery {
+
+struct RecoveryOptions {
+    // Readable characters a run needs at least.
+    std::size_t minLength = 4;
+};
+
+// Finds runs of readable text in a stream of bytes fed in pieces of any size: 8-bit
+// Windows-1252 runs and 16-bit little-endian runs at even and at odd offsets. Each run
+// that looks like text goes out as a line of its own, in file order.
+//
+// A run looks like text when it has `minLength` readable characters, holds a word
+// (four lowercase letters in a row in 8-bit text, three letters in 16-bit text, fewer
+// when `minLength` is smaller) and letters make up at least half of its visible
+// characters. That keeps out the tables, sector numbers and random bytes of binary files.
+//
+// Memory stays fixed: a run that grows beyond what the finder keeps is written as far as
+// it goes (or dropped, when it does not look like text by then) and continued on the same
+// line.
+class RunFinder {
+  public:
+    explicit RunFinder(RecoveredText& out, RecoveryOptions options = {});
+    ~RunFinder();
+    RunFinder(const RunFinder&) = delete;
+    RunFinder& operator=(const RunFinder&) = delete;
+
+    Status feed(std::span<const std::uint8_t> bytes);
+    // The end of the input: closes the open runs and passes on what is left.
+    Status finish();
+
+    // Bytes a long run may span before it is written out in part; small in tests.
+    void setKeptBytesForTesting(std::size_t bytes) { keepLimit = bytes; }
+
+  private:
+    struct Lane;
+    struct Closed {
+        std::int64_t start;
+        std::int64_t end;
+        int width;
+        bool streaming;  // the run's start is written already
+    };
+    struct Measure;
+
+    void processChunk(std::size_t at, bool last);
+    void scanLane(Lane& lane, std::uint64_t inRun, std::uint64_t wordLetters,
+                  std::int64_t chunkOffset);
+    void close(Lane& lane, std::int64_t end);
+    Measure measure(std::int64_t start, std::int64_t end, int width) const;
+    bool looksLikeText(const Measure& run) const;
+    Status writeClosed();
+    Status emit(std::int64_t start, std::int64_t end, int width);
+    Status keepWithinLimit();
+    Status process(bool last);
+
+    RecoveredText& out;
+    RecoveryOptions options;
+    std::size_t keepLimit;
+    TextEmitter emitter;
+    std::unique_ptr<Lane[]> lanes;  // 8-bit, 16-bit even, 16-bit odd
+    std::vector<std::uint8_t> buffer;
+    std::size_t filled = 0;       // bytes in `buffer`
+    std::size_t processed = 0;    // bytes of `buffer` whose chunks are done
+    std::int64_t bufferBase = 0;  // file offset of buffer[0]; always even
+    std::vector<Closed> closed;   // runs closed in the current chunk, to be written
+};
+
+}  // namespace lumvex::recovery
