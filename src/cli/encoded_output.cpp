@@ -34,6 +34,7 @@ Status EncodedOutput::take(std::span<const std::uint8_t> bytes, bool readableOnl
 Status EncodedOutput::flush() {
     auto const size = used;
     used = 0;
+    wrote = wrote || size > 0;
     return stream.write(buffer.data(), size);
 }
 

@@ -18,6 +18,8 @@ class EncodedOutput final : public TextOutput {
     Status take(std::span<const std::uint8_t> bytes, bool readableOnly) override;
     Status flush() override;
 
+    bool wroteAnything() const { return wrote; }
+
   private:
     static constexpr std::size_t kPiece = 64 * 1024;    // input bytes converted at once
     static constexpr std::size_t kBlock = 1024 * 1024;  // output bytes written at once
@@ -28,6 +30,7 @@ class EncodedOutput final : public TextOutput {
     const TextKernels& kernels;
     std::vector<char> buffer;
     std::size_t used = 0;
+    bool wrote = false;
 };
 
 }  // namespace lumvex::cli

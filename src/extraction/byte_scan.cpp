@@ -42,7 +42,7 @@ class Scan {
         start = context.options.removeHeader() ? kHeaderBytes + 1 : 1;
         if (start > 1) {
             if (auto status = file.seek(start - 1); !status) {
-                return {ScanEnd::Finished, status};
+                return {ScanEnd::Finished, status, {}};
             }
         }
         output.expect(std::max<std::int64_t>(length - start + 1, 0));
@@ -56,7 +56,7 @@ class Scan {
         while (!stopped) {
             std::size_t count = 0;
             if (auto status = file.read({buffer.get(), bufferSize}, count); !status) {
-                return {ScanEnd::Finished, status};
+                return {ScanEnd::Finished, status, {}};
             }
             if (count == 0) {
                 break;
@@ -69,9 +69,12 @@ class Scan {
                     piece = cutAtNul(piece, handled == 0, stopped);
                 }
                 if (auto status = output.take(piece, readableOnly); !status) {
-                    return {ScanEnd::Finished, status};
+                    return {ScanEnd::Finished, status, {}};
                 }
                 handled += static_cast<std::int64_t>(piece.size());
+                if (stopped) {
+                    nulPosition = start + handled;
+                }
                 block = block.subspan(size);
                 sliceLeft -= size;
                 if (sliceLeft == 0 && !stopped) {
@@ -86,10 +89,10 @@ class Scan {
             }
         }
         if (auto status = output.flush(); !status) {
-            return {ScanEnd::Finished, status};
+            return {ScanEnd::Finished, status, {}};
         }
         showProgress();
-        return {};
+        return {ScanEnd::Finished, Status::success(), {length, start, handled, nulPosition, 0}};
     }
 
   private:
@@ -110,11 +113,11 @@ class Scan {
     // runs its handlers; options the user changed there apply from the next byte on.
     ScanOutcome passEvents() {
         if (auto status = output.flush(); !status) {
-            return {ScanEnd::Finished, status};
+            return {ScanEnd::Finished, status, {}};
         }
         showProgress();
         if (context.pump.processEvents() == PumpResult::ProgramEnding) {
-            return {ScanEnd::ProgramEnding, Status::success()};
+            return {ScanEnd::ProgramEnding, Status::success(), {}};
         }
         readOptions();
         lastPass = Clock::now();
@@ -130,6 +133,7 @@ class Scan {
     std::int64_t length = 0;
     std::int64_t start = 1;
     std::int64_t handled = 0;  // bytes handled so far; the last one sits at start + handled - 1
+    std::int64_t nulPosition = 0;
     std::size_t sliceLeft = 0;
     Clock::time_point lastPass;
     bool readableOnly = true;

@@ -54,9 +54,21 @@ enum class ScanEnd {
     ProgramEnding,  // an event pass reported that the program is ending
 };
 
+// Where a finished scan read, so that a short or empty result can be explained.
+struct ScanSummary {
+    std::int64_t length = 0;       // the file's length when it was opened
+    std::int64_t start = 1;        // 1-based position of the first byte to handle
+    std::int64_t handled = 0;      // bytes handled: positions start .. start + handled - 1
+    std::int64_t nulPosition = 0;  // the NUL byte that ended the scan; 0 when it ran to the end
+    std::int64_t kept = 0;         // characters that passed the filter, where counted
+
+    bool stoppedAtNul() const { return nulPosition != 0; }
+};
+
 struct ScanOutcome {
     ScanEnd end = ScanEnd::Finished;
     Status status;  // a failed read or output; `end` means nothing then
+    ScanSummary summary;
 };
 
 // Positions 1537 (or 1) to the end or the first NUL after the first read: reads the

@@ -34,6 +34,7 @@ Status DocumentOutput::take(std::span<const std::uint8_t> bytes, bool readableOn
         if (auto const room = document.roomAtEnd(bytes.size()); room.size() >= bytes.size()) {
             auto const written =
                 kernels.toUtf16(bytes.data(), bytes.size(), readableOnly, table, room.data());
+            kept += static_cast<std::int64_t>(written);
             return document.appendWritten(written);
         }
     }
@@ -47,7 +48,10 @@ Status DocumentOutput::take(std::span<const std::uint8_t> bytes, bool readableOn
             }
         }
         auto const size = std::min(bytes.size(), capacity - used);
-        used += kernels.toUtf16(bytes.data(), size, readableOnly, table, batch.get() + used);
+        auto const written =
+            kernels.toUtf16(bytes.data(), size, readableOnly, table, batch.get() + used);
+        used += written;
+        kept += static_cast<std::int64_t>(written);
         bytes = bytes.subspan(size);
     }
     return Status::success();

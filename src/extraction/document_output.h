@@ -20,6 +20,9 @@ class DocumentOutput final : public TextOutput {
     Status take(std::span<const std::uint8_t> bytes, bool readableOnly) override;
     Status flush() override;
 
+    // Characters that passed the filter so far.
+    std::int64_t keptCharacters() const { return kept; }
+
   private:
     OutputDocument& document;
     const AnsiTable& table;
@@ -27,6 +30,7 @@ class DocumentOutput final : public TextOutput {
     std::unique_ptr<char16_t[]> batch;  // made on first use: documents with room never need it
     std::size_t capacity;
     std::size_t used = 0;
+    std::int64_t kept = 0;
 };
 
 }  // namespace lumvex

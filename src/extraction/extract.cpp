@@ -4,6 +4,7 @@
 #include "extraction/extract_txt_cleanup.h"
 #include "extraction/input_file.h"
 #include "extraction/progress.h"
+#include "extraction/scan_summary_text.h"
 #include "shared/ansi_code_page.h"
 
 namespace lumvex {
@@ -11,7 +12,7 @@ namespace {
 
 ExtractResult failed(Status status, ProgressSink& progress) {
     progress.setProgress(0);  // an aborted scan leaves no half-full bar behind
-    return {ScanEnd::Finished, std::move(status)};
+    return {ScanEnd::Finished, std::move(status), {}};
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ ExtractResult Extract(const std::filesystem::path& dateiName, OutputDocument& do
     ScanContext const scan{context.options, progress, context.pump};
 
     if (context.pump.processEvents() == PumpResult::ProgramEnding) {
-        return {ScanEnd::ProgramEnding, Status::success()};
+        return {ScanEnd::ProgramEnding, Status::success(), {}};
     }
     if (auto status = removeExtractTxt(dateiName); !status) {
         return failed(status, progress);
@@ -35,19 +36,22 @@ ExtractResult Extract(const std::filesystem::path& dateiName, OutputDocument& do
         }
         DocumentOutput output(document, systemAnsiTable());
         outcome = scanBytes(*opened.file, output, scan, pacing);
+        outcome.summary.kept = output.keptCharacters();
     }  // the file is closed here, before the window gets control again
     if (!outcome.status) {
         return failed(outcome.status, progress);
     }
     if (outcome.end == ScanEnd::ProgramEnding ||
         context.pump.processEvents() == PumpResult::ProgramEnding) {
-        return {ScanEnd::ProgramEnding, Status::success()};
+        return {ScanEnd::ProgramEnding, Status::success(), {}};
     }
     progress.setProgress(0);
     if (auto status = document.reveal(); !status) {
-        return {ScanEnd::Finished, status};
+        return {ScanEnd::Finished, status, {}};
     }
-    return {};
+    // Why a result is short or empty is not visible in the text itself.
+    document.showNote(describeScanEnd(outcome.summary));
+    return {ScanEnd::Finished, Status::success(), outcome.summary};
 }
 
 }  // namespace lumvex

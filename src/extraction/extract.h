@@ -9,7 +9,8 @@ namespace lumvex {
 
 struct ExtractResult {
     ScanEnd end = ScanEnd::Finished;
-    Status status;  // why the scan failed; the document was not revealed then
+    Status status;        // why the scan failed; the document was not revealed then
+    ScanSummary summary;  // where a revealed scan read and how it ended
 };
 
 // The whole scan of one file into a prepared, hidden document: one event pass,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "shared/error.h"
@@ -34,6 +35,10 @@ class OutputDocument {
 
     // Shows the document to the user.
     virtual Status reveal() = 0;
+
+    // After the reveal: a German line on how the text came about (UTF-8), for documents
+    // that have a place to show it, such as a status bar. Others ignore it.
+    virtual void showNote(const std::string& /*text*/) {}
 };
 
 }  // namespace lumvex

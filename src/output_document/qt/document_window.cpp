@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
+#include <QStatusBar>
 
 #include "output_document/qt/text_view.h"
 #include "shared/atomic_file.h"
@@ -42,6 +43,10 @@ void DocumentWindow::reveal() {
     raise();
     activateWindow();
     view->setFocus();
+}
+
+void DocumentWindow::showScanNote(const QString& text) {
+    statusBar()->showMessage(text);
 }
 
 void DocumentWindow::setDialogs(std::unique_ptr<DocumentDialogs> replacement) {

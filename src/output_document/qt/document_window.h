@@ -25,6 +25,8 @@ class DocumentWindow : public QMainWindow {
     void prepareLayout();
     // Ends the filling: the text so far is the starting state, with nothing to undo.
     void reveal();
+    // How the scan that filled the document ended, in the status bar until replaced.
+    void showScanNote(const QString& text);
 
     TextView& editor() { return *view; }
     QString documentName() const { return name; }

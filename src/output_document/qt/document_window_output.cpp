@@ -74,6 +74,12 @@ Status DocumentWindowOutput::reveal() {
     return Status::success();
 }
 
+void DocumentWindowOutput::showNote(const std::string& text) {
+    if (window) {
+        window->showScanNote(QString::fromStdString(text));
+    }
+}
+
 namespace {
 
 DocumentWindow* newWindow(int number) {

@@ -23,6 +23,7 @@ class DocumentWindowOutput final : public OutputDocument {
     Status appendWritten(std::size_t written) override;
     void expectMore(std::size_t units) override;
     Status reveal() override;
+    void showNote(const std::string& text) override;
 
   private:
     QPointer<DocumentWindow> window;
