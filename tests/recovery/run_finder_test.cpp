@@ -1,0 +1,234 @@
+#include "recovery/run_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "recovery/character_classes.h"
+#include "recovery/text_emitter.h"
+#include "recovery_test_support.h"
+
+namespace lumvex::testing {
+namespace {
+
+using namespace recovery;
+
+Bytes zeros(std::size_t count) {
+    return Bytes(count, 0);
+}
+
+// Sector numbers as a compound file's allocation table holds them, end marks included.
+Bytes allocationTable() {
+    Bytes table;
+    for (std::uint32_t sector = 1; sector < 600; ++sector) {
+        std::uint32_t const next = sector % 97 == 0 ? 0xFFFFFFFE : sector;
+        for (int shift = 0; shift < 32; shift += 8) {
+            table.push_back(static_cast<std::uint8_t>(next >> shift));
+        }
+    }
+    return table + Bytes(512, 0xFF);
+}
+
+TEST(RunFinder, FindsRunsOfEachKindAndKeepsNoise) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::u16string expected;
+        std::size_t minLength = 4;
+    };
+    for (auto const& c : {
+             Case{"16-bit at an even offset", zeros(6) + utf16(u"Grüße") + zeros(2), u"Grüße\n"},
+             Case{"16-bit at an odd offset", zeros(7) + utf16(u"Ζωή και Жизнь") + zeros(3),
+                  u"Ζωή και Жизнь\n"},
+             Case{"8-bit Windows-1252",
+                  ascii("\x01\x02\x03Stra\xDF"
+                        "e \x84zu Hause\x93 \x80\x00"),
+                  u"Straße „zu Hause“ €\n"},
+             Case{"merged in file order",
+                  ascii("erste Zeile") + zeros(3) + utf16(u"zweite") + zeros(2) + ascii("dritte"),
+                  u"erste Zeile\nzweite\ndritte\n"},
+             Case{"a paragraph mark breaks the line, CR LF once",
+                  zeros(2) + utf16(u"Eins\rZwei\r\nDrei\r"), u"Eins\nZwei\nDrei\n"},
+             Case{"table cells stay apart by one space",
+                  zeros(2) + utf16(u"Name\x07Wert\x07\x07Länge\x07"), u"Name Wert Länge\n"},
+             Case{"shorter than the minimum", zeros(2) + utf16(u"Uhr") + zeros(2), u""},
+             Case{"minimum lowered", zeros(2) + utf16(u"Uhr") + zeros(2), u"Uhr\n", 3},
+             Case{"no word: numbers", zeros(2) + utf16(u"12.500,00 1999") + zeros(2), u""},
+             Case{"no lowercase word in 8-bit",
+                  ascii("\x01"
+                        "ABCD EFGH 1234\x01"),
+                  u""},
+             Case{"too few letters", zeros(2) + utf16(u"abc 1 2 3 4 5 6 7 8") + zeros(2), u""},
+             Case{"sector numbers and free sectors", allocationTable(), u""},
+         }) {
+        EXPECT_EQ(recoverBytes(c.input, {c.minLength}), c.expected) << c.name;
+    }
+}
+
+TEST(RunFinder, ReadBlocksDoNotChangeTheResult) {
+    std::u16string text;
+    for (int i = 0; text.size() < 3000; ++i) {
+        text += u"Absatz " + std::u16string(1, char16_t(u'a' + i % 26)) + u" über Ärger\r";
+    }
+    auto const input = ascii("vorne stehen Worte") + zeros(61) + utf16(text) + zeros(1) +
+                       utf16(u"ungerade Stelle") + zeros(5) + ascii("hinten auch noch");
+    auto const whole = recoverBytes(input);
+    EXPECT_NE(whole.find(u"Absatz a über Ärger\nAbsatz b"), std::u16string::npos);
+    EXPECT_NE(whole.find(u"\nungerade Stelle\nhinten auch noch\n"), std::u16string::npos);
+    for (std::size_t piece : {1, 2, 63, 64, 65, 1000}) {
+        EXPECT_EQ(recoverBytes(input, {}, piece), whole) << piece;
+    }
+    // A run longer than what the finder keeps is written in parts, on the same line.
+    EXPECT_EQ(recoverBytes(input, {}, 100, 256), whole);
+}
+
+TEST(RunFinder, LongNoiseIsDroppedNotKept) {
+    // Readable but no words: nothing comes out, however long it grows.
+    Bytes noise;
+    for (int i = 0; i < 20000; ++i) {
+        noise.push_back(static_cast<std::uint8_t>('0' + i % 10));
+    }
+    EXPECT_EQ(recoverBytes(noise + zeros(1) + ascii("danach kommt Text"), {}, 4096, 512),
+              u"danach kommt Text\n");
+}
+
+TEST(RunFinder, RandomBytesGiveLittleText) {
+    std::mt19937 random(7);
+    Bytes input(1 << 20);
+    for (auto& byte : input) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    auto const text = recoverBytes(input);
+    EXPECT_LT(text.size(), input.size() / 200) << "less than 0.5 % of the input";
+}
+
+// Every kind of run found unit by unit, measured and written in the order the chunked
+// finder promises: by the chunk in which a run ends, then by where it starts.
+std::u16string referenceRecover(const Bytes& input, std::size_t minLength) {
+    auto const& bytes = byteClasses();
+    auto const& units = unitClasses();
+    struct Found {
+        std::int64_t closedIn, start, end;
+        int width;
+    };
+    std::vector<Found> found;
+    auto const size = static_cast<std::int64_t>(input.size());
+    std::int64_t const lastChunk = size == 0 ? 0 : (size - 1) / 64;
+    for (int lane = 0; lane < 3; ++lane) {
+        int const width = lane == 0 ? 1 : 2;
+        std::size_t const wordLength = std::min<std::size_t>(lane == 0 ? 4 : 3, minLength);
+        auto classAt = [&](std::int64_t at) -> std::uint8_t {
+            if (width == 1) {
+                return bytes[input[at]];
+            }
+            return units[input[at] | (input[at + 1] << 8)];
+        };
+        std::int64_t at = lane == 2 ? 1 : 0;
+        while (at + width <= size) {
+            if ((classAt(at) & kInRun) == 0) {
+                at += width;
+                continue;
+            }
+            std::size_t row = 0;
+            bool word = false;
+            std::int64_t readable = 0, letters = 0, spaces = 0, first = -1, last = -1;
+            for (; at + width <= size && (classAt(at) & kInRun) != 0; at += width) {
+                auto const bits = classAt(at);
+                row = (bits & kWordLetter) != 0 ? row + 1 : 0;
+                word = word || row >= wordLength;
+                if ((bits & kReadable) != 0) {
+                    first = first < 0 ? at : first;
+                    last = at + width;
+                    ++readable;
+                    letters += (bits & kLetter) != 0;
+                    spaces += (bits & kSpace) != 0;
+                }
+            }
+            if (word && readable >= std::int64_t(minLength) && 2 * letters >= readable - spaces) {
+                found.push_back({std::min(at / 64, lastChunk + 1), first, last, width});
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.closedIn != b.closedIn ? a.closedIn < b.closedIn : a.start < b.start;
+    });
+    CollectedText out;
+    TextEmitter emitter(out);
+    for (auto const& run : found) {
+        (void)emitter.units(input.data() + run.start,
+                            static_cast<std::size_t>((run.end - run.start) / run.width), run.width);
+        (void)emitter.endLine();
+    }
+    (void)emitter.flush();
+    return out.text;
+}
+
+// Random files made of text fragments in every form between random bytes, controls
+// and zeros: the finder with its bit masks against the unit-by-unit reference.
+TEST(RunFinder, MatchesAUnitByUnitReference) {
+    std::mt19937 random(11);
+    std::vector<std::u16string> const words{u"Wort", u"über", u"ΛΌΓΟΣ", u"слово", u"a",
+                                            u"12,5", u"\r",   u"\x07",  u" ",     u"„x“"};
+    for (int round = 0; round < 300; ++round) {
+        Bytes input;
+        auto const parts = random() % 40;
+        for (std::uint32_t i = 0; i < parts; ++i) {
+            std::u16string text;
+            for (auto n = random() % 8; n > 0; --n) {
+                text += words[random() % words.size()];
+            }
+            switch (random() % 5) {
+                case 0:
+                    input = input + utf16(text);
+                    break;
+                case 1:
+                    input = input + zeros(random() % 3);
+                    break;
+                case 2:
+                    for (auto n = random() % 70; n > 0; --n) {
+                        input.push_back(static_cast<std::uint8_t>(random()));
+                    }
+                    break;
+                default: {
+                    for (char16_t unit : text) {
+                        input.push_back(unit < 0x80 ? static_cast<std::uint8_t>(unit) : 0xE4);
+                    }
+                }
+            }
+        }
+        std::size_t const minLength = 1 + random() % 6;
+        auto const piece = 1 + random() % 200;
+        ASSERT_EQ(recoverBytes(input, {minLength}, piece), referenceRecover(input, minLength))
+            << "round " << round << ", " << input.size() << " bytes";
+    }
+}
+
+TEST(CharacterClasses, VectorTestsAgreeWithTheTables) {
+    Bytes all(256);
+    for (int byte = 0; byte < 256; ++byte) {
+        all[byte] = static_cast<std::uint8_t>(byte);
+    }
+    for (int chunk = 0; chunk < 4; ++chunk) {
+        auto const bits = byteChunkBits(all.data() + 64 * chunk);
+        for (int i = 0; i < 64; ++i) {
+            auto const byte = byteClasses()[64 * chunk + i];
+            EXPECT_EQ((bits.inRun >> i) & 1, (byte & kInRun) != 0) << 64 * chunk + i;
+            EXPECT_EQ((bits.word >> i) & 1, (byte & kWordLetter) != 0) << 64 * chunk + i;
+        }
+    }
+    // The finder takes units below U+0100 from compares on the low byte and looks up
+    // the others only for a few high bytes.
+    for (unsigned unit = 0; unit < 65536; ++unit) {
+        auto const bits = unitClasses()[unit];
+        unsigned const high = unit >> 8;
+        if (high == 0) {
+            EXPECT_EQ((bits & kInRun) != 0, unit != 0) << unit;
+        } else if ((bits & kInRun) != 0) {
+            EXPECT_TRUE((high >= 0x01 && high <= 0x06) || (high >= 0x1E && high <= 0x22)) << unit;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumvex::testing
