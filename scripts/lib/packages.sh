@@ -17,6 +17,10 @@ ensure_packages() {
 # What every build needs: compiler, build tools, test and benchmark libraries.
 LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
 
+# What the tests need besides: the office suite that writes the Word documents that the
+# salvage tests read.
+LUMVEX_TEST_PACKAGES=(libreoffice-writer-nogui)
+
 # What the window needs: Qt 6 widgets and test library, Qt's German texts, a font.
 LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 
