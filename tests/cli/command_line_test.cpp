@@ -52,11 +52,23 @@ TEST(CommandLine, UsageErrorsInGerman) {
              Case{{"--encoding", "latin1", "f"}, "Unbekannte Kodierung"},
              Case{{"--schnell", "f"}, "Unbekannte Option"},
              Case{{"a", "b"}, "nur eine Datei"},
+             Case{{"--recover", "--keep-footer", "f"}, "nicht zusammen mit --recover"},
+             Case{{"--all-bytes", "--recover", "f"}, "nicht zusammen mit --recover"},
+             Case{{"--recover", "--keep-header", "f"}, "nicht zusammen mit --recover"},
+             Case{{"--min-length", "5", "f"}, "nur zusammen mit --recover"},
+             Case{{"--recover", "--min-length", "0", "f"}, "keine ganze Zahl"},
+             Case{{"--recover", "--min-length", "vier", "f"}, "keine ganze Zahl"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);
         EXPECT_NE(parsed.error.find(c.part), std::string::npos) << parsed.error;
     }
     EXPECT_TRUE(parseCommandLine({"--help"}).commandLine.help);
+
+    auto const recover = parseCommandLine({"--recover", "--min-length", "7", "f"});
+    EXPECT_EQ(recover.error, "");
+    EXPECT_TRUE(recover.commandLine.recover);
+    EXPECT_EQ(recover.commandLine.minLength, 7u);
+    EXPECT_EQ(parseCommandLine({"--recover", "f"}).commandLine.minLength, 4u);
     EXPECT_EQ(parseCommandLine({"--", "-datei"}).commandLine.input, "-datei");
 }
 

@@ -98,6 +98,53 @@ TEST(ExtractTool, ErrorsAndUsage) {
     EXPECT_NE(help.out.find("Aufruf: lumvex-extract"), std::string::npos);
 }
 
+std::string utf16(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST(ExtractTool, RecoverWritesRunsOfBothWidthsInEitherEncoding) {
+    TempDir dir;
+    dir.write("doc.bin", std::string(3000, '\0') + utf16(u"Grüße aus Łódź\rund Ελλάδα") +
+                             std::string(5, '\0') + "alte Bytes\x01");
+    auto const utf8 = runTool("--recover doc.bin");
+    EXPECT_EQ(utf8.exitCode, 0) << utf8.err;
+    EXPECT_EQ(utf8.out, "Grüße aus Łódź\nund Ελλάδα\nalte Bytes\n");
+    EXPECT_EQ(utf8.err, "");
+    auto const ansi = runTool("--recover --encoding ansi doc.bin");
+    EXPECT_EQ(ansi.exitCode, 0) << ansi.err;
+    EXPECT_EQ(ansi.out,
+              "Gr\xfc\xdf"
+              "e aus ?\xf3"
+              "d?\nund ??????\nalte Bytes\n");
+    EXPECT_NE(ansi.err.find("8 Zeichen gibt es in der ANSI-Codepage nicht"), std::string::npos)
+        << ansi.err;
+    auto const usage = runTool("--recover --keep-footer doc.bin");
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_EQ(usage.out, "");
+}
+
+// The scan's defaults read nothing of a file that keeps 16-bit text: the tool says why.
+TEST(ExtractTool, EmptyOrEarlyEndedOutputComesWithAHint) {
+    TempDir dir;
+    dir.write("word.bin",
+              std::string(1536, 'h') + "W" + utf16(u"ord text") + std::string(20000, 'x'));
+    dir.write("short.bin", std::string(100, 'h'));
+    for (auto const* file : {"word.bin", "short.bin"}) {
+        auto const run = runTool(file);
+        EXPECT_EQ(run.exitCode, 0) << file;
+        for (auto const* part : {"Hinweis", "--keep-footer", "--recover"}) {
+            EXPECT_NE(run.err.find(part), std::string::npos) << file << ": " << run.err;
+        }
+    }
+    EXPECT_NE(runTool("word.bin").err.find("NUL-Byte an Position 1.539"), std::string::npos);
+    EXPECT_EQ(runTool("--keep-footer word.bin").err, "");
+}
+
 // A full disk is simulated with a file size limit, in a child process.
 TEST(AtomicFile, FailedWriteLeavesTheEarlierFileIntact) {
     TempDir dir;

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -232,6 +233,19 @@ class Form1Test : public QObject {
         QVERIFY(second->windowTitle().startsWith("Dokument2"));
         QCOMPARE(second->editor().text().size(), 1 + 1536 + 11u);
         QCOMPARE(first[0]->editor().text(), u"\nHalloWelt\r\n");
+    }
+
+    void statusBarTellsHowTheScanEnded() {
+        auto const input =
+            writeInput("early_nul.bin", std::string(1536, 'H') + std::string("A\0BC", 4));
+        auto form = formFor(input);
+        trigger(*form, "ÖffnenMnu");
+        auto shown = visibleDocuments();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0]->statusBar()->currentMessage(),
+                 QString("Gelesen: Byte 1.537 bis 1.537 von 1.540, 1 Zeichen übernommen, beendet "
+                         "beim NUL-Byte an Position 1.538. „Footer entfernen“ hat das Lesen dort "
+                         "beendet."));
     }
 
     void nextDocumentIsBuiltAheadWhileIdle() {
