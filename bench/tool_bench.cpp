@@ -1,5 +1,6 @@
 // lumvex-extract against tr and strings on the same files in the same run: wall time
-// (best of 3), the ratio, and the peak memory of each process.
+// (best of 3), the ratio, and the peak memory of each process. The scan is set against
+// tr and strings -n 1, the salvage mode (--recover) against strings -a -e l and strings -a.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -94,6 +95,25 @@ int main(int argc, char** argv) {
                 gigabytesPerSecond(file.size, results[i].seconds),
                 results[0].seconds / results[i].seconds, results[1].seconds / results[i].seconds,
                 results[i].peakKibibytes / 1024.0);
+        }
+
+        // Salvage: runs of 8-bit and 16-bit text against the usual string finders.
+        std::vector<Contender> const finders{
+            {"strings -a -e l", {"strings", "-a", "-e", "l", path}, false},
+            {"strings -a", {"strings", "-a", path}, false},
+            {"lumvex-extract --recover", {tool, "--recover", path}, false},
+        };
+        std::vector<Measurement> found;
+        for (auto const& finder : finders) {
+            found.push_back(runCommand(finder.command, nullptr));
+        }
+        for (std::size_t i = 0; i < finders.size(); ++i) {
+            std::printf(
+                "  %-46s %6.3f s  %6.2f GB/s  %6.1f x strings -a -e l  %6.1f x strings -a  "
+                "peak %5.1f MiB\n",
+                finders[i].name, found[i].seconds, gigabytesPerSecond(file.size, found[i].seconds),
+                found[0].seconds / found[i].seconds, found[1].seconds / found[i].seconds,
+                found[i].peakKibibytes / 1024.0);
         }
     }
     return 0;

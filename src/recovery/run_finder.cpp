@@ -7,7 +7,7 @@
 #include "recovery/character_classes.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define LUMVEX_RECOVERY_SSE2 1
 #endif
 
@@ -85,6 +85,73 @@ HighByteBits highByteChunkBits(const std::uint8_t* p) {
     }
 #endif
     return bits;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LUMVEX_RECOVERY_AVX2 __attribute__((target("avx2")))
+
+LUMVEX_RECOVERY_AVX2 inline __m256i withinAvx2(__m256i v, int first, int last) {
+    __m256i const shifted = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(first)));
+    return _mm256_cmpeq_epi8(
+        _mm256_subs_epu8(shifted, _mm256_set1_epi8(static_cast<char>(last - first))),
+        _mm256_setzero_si256());
+}
+
+LUMVEX_RECOVERY_AVX2 inline __m256i isAvx2(__m256i v, int value) {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(value)));
+}
+
+LUMVEX_RECOVERY_AVX2 inline std::uint64_t bitsAvx2(__m256i v) {
+    return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(v)));
+}
+
+// Both sets of bits at once, 32 bytes a step, where the processor has AVX2.
+LUMVEX_RECOVERY_AVX2 void chunkBitsAvx2(const std::uint8_t* p, ChunkBits& bytes,
+                                        HighByteBits& high) {
+    bytes = {};
+    high = {};
+    for (std::size_t i = 0; i < kChunk; i += 32) {
+        __m256i const v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i run = _mm256_or_si256(withinAvx2(v, 0x20, 0x7E), withinAvx2(v, 0xA0, 0xFE));
+        run = _mm256_or_si256(
+            run, _mm256_or_si256(withinAvx2(v, 0x91, 0x97), withinAvx2(v, 0x84, 0x85)));
+        run = _mm256_or_si256(run, _mm256_or_si256(withinAvx2(v, 0x09, 0x0A), isAvx2(v, 0x0D)));
+        run = _mm256_or_si256(run, isAvx2(v, 0x80));
+        bytes.inRun |= bitsAvx2(run) << i;
+        __m256i const lower = withinAvx2(v, 'a', 'z');
+        bytes.word |= bitsAvx2(lower) << i;
+        high.zero |= bitsAvx2(isAvx2(v, 0)) << i;
+        high.otherPage |=
+            bitsAvx2(_mm256_or_si256(withinAvx2(v, 0x01, 0x06), withinAvx2(v, 0x1E, 0x22))) << i;
+        __m256i letter = _mm256_or_si256(withinAvx2(v, 'A', 'Z'), lower);
+        letter = _mm256_or_si256(
+            letter, _mm256_andnot_si256(_mm256_or_si256(isAvx2(v, 0xD7), isAvx2(v, 0xF7)),
+                                        withinAvx2(v, 0xC0, 0xFF)));
+        letter = _mm256_or_si256(
+            letter,
+            _mm256_or_si256(isAvx2(v, 0xAA), _mm256_or_si256(isAvx2(v, 0xB5), isAvx2(v, 0xBA))));
+        high.latin1Letter |= bitsAvx2(letter) << i;
+    }
+}
+
+bool haveAvx2() {
+    static bool const have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#else
+void chunkBitsAvx2(const std::uint8_t*, ChunkBits&, HighByteBits&) {}
+bool haveAvx2() {
+    return false;
+}
+#endif
+
+void chunkBits(const std::uint8_t* p, ChunkBits& bytes, HighByteBits& high) {
+    if (haveAvx2()) {
+        chunkBitsAvx2(p, bytes, high);
+    } else {
+        bytes = byteChunkBits(p);
+        high = highByteChunkBits(p);
+    }
 }
 
 // Bits 0, 2, 4, … of `bits` as bits 0, 1, 2, …
@@ -233,12 +300,13 @@ void RunFinder::processChunk(std::size_t at, bool last) {
         unitWord |= ((bits >> 6) & 1) << j;
     };
     if (!last || available > kChunk) {
-        auto const byteBits = byteChunkBits(p);
+        ChunkBits byteBits;
+        HighByteBits highBits;
+        chunkBits(p, byteBits, highBits);
         byteRun = byteBits.inRun;
         byteWord = byteBits.word;
         // Units of U+0000..U+00FF, the bulk of 16-bit text, come from vector compares;
         // the few others from the table.
-        auto const highBits = highByteChunkBits(p);
         std::uint64_t const nextZero = p[kChunk] == 0 ? std::uint64_t{1} << 63 : 0;
         std::uint64_t const latin1 = (highBits.zero >> 1) | nextZero;
         unitRun = latin1 & ~highBits.zero;
@@ -369,19 +437,27 @@ void RunFinder::close(Lane& lane, std::int64_t end) {
 }
 
 Status RunFinder::writeClosed() {
-    std::sort(closed.begin(), closed.end(),
-              [](const Closed& a, const Closed& b) { return a.start < b.start; });
-    Status status;
-    for (auto const& run : closed) {
+    // In file order of their text: controls at a run's start do not count.
+    std::size_t kept = 0;
+    for (auto run : closed) {
         auto const measured = measure(run.start, run.end, run.width);
         if (run.streaming) {
             // Its start was text; what follows to its end belongs to it, whatever it holds.
-            status = emit(run.start, measured.end, run.width);
+            run.end = measured.end;
         } else if (looksLikeText(measured)) {
-            status = emit(measured.start, measured.end, run.width);
+            run.start = measured.start;
+            run.end = measured.end;
         } else {
             continue;
         }
+        closed[kept++] = run;
+    }
+    closed.resize(kept);
+    std::stable_sort(closed.begin(), closed.end(),
+                     [](const Closed& a, const Closed& b) { return a.start < b.start; });
+    Status status;
+    for (auto const& run : closed) {
+        status = emit(run.start, run.end, run.width);
         if (status) {
             status = emitter.endLine();
         }

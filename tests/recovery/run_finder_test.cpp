@@ -170,7 +170,7 @@ TEST(RunFinder, MatchesAUnitByUnitReference) {
     std::mt19937 random(11);
     std::vector<std::u16string> const words{u"Wort", u"über", u"ΛΌΓΟΣ", u"слово", u"a",
                                             u"12,5", u"\r",   u"\x07",  u" ",     u"„x“"};
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 500; ++round) {
         Bytes input;
         auto const parts = random() % 40;
         for (std::uint32_t i = 0; i < parts; ++i) {
@@ -178,9 +178,17 @@ TEST(RunFinder, MatchesAUnitByUnitReference) {
             for (auto n = random() % 8; n > 0; --n) {
                 text += words[random() % words.size()];
             }
-            switch (random() % 5) {
+            switch (random() % 6) {
                 case 0:
                     input = input + utf16(text);
+                    break;
+                case 5:
+                    // Any unit of the pages that runs can hold, letters or not.
+                    for (auto n = random() % 12; n > 0; --n) {
+                        std::uint8_t const pages[] = {0, 0, 0, 1, 3, 4, 5, 6, 0x1E, 0x20, 0x22};
+                        input.push_back(static_cast<std::uint8_t>(random()));
+                        input.push_back(pages[random() % sizeof pages]);
+                    }
                     break;
                 case 1:
                     input = input + zeros(random() % 3);
