@@ -1,23 +1,19 @@
 #include "recovery/recover_text.h"
 
-#include <memory>
-
 namespace lumvex::recovery {
 
 RecoveryOutcome recoverText(ByteSource& file, RecoveredText& out, EventPump& pump,
                             const RecoveryOptions& options) {
-    constexpr std::size_t kReadBytes = 1024 * 1024;
-    auto const buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
     RunFinder finder(out, options);
     for (;;) {
         std::size_t count = 0;
-        if (auto status = file.read({buffer.get(), kReadBytes}, count); !status) {
+        if (auto status = file.read(finder.room(), count); !status) {
             return {false, status};
         }
         if (count == 0) {
             break;
         }
-        if (auto status = finder.feed({buffer.get(), count}); !status) {
+        if (auto status = finder.commit(count); !status) {
             return {false, status};
         }
         if (pump.processEvents() == PumpResult::ProgramEnding) {

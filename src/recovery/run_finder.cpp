@@ -235,6 +235,11 @@ Status RunFinder::feed(std::span<const std::uint8_t> bytes) {
     return Status::success();
 }
 
+Status RunFinder::commit(std::size_t count) {
+    filled += std::min(count, buffer.size() - filled);
+    return process(false);
+}
+
 Status RunFinder::finish() {
     if (auto status = process(true); !status) {
         return status;

@@ -38,6 +38,10 @@ class RunFinder {
     RunFinder& operator=(const RunFinder&) = delete;
 
     Status feed(std::span<const std::uint8_t> bytes);
+    // The same without a copy: the caller reads into `room()` and hands over how many
+    // bytes it put there.
+    std::span<std::uint8_t> room() { return {buffer.data() + filled, buffer.size() - filled}; }
+    Status commit(std::size_t count);
     // The end of the input: closes the open runs and passes on what is left.
     Status finish();
 
