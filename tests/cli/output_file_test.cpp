@@ -1,6 +1,7 @@
 // What `lumvex-extract` does to whatever sits at its output, run as a user runs it.
 // Device nodes are made inside each test's folder; nothing outside it is touched.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -477,6 +478,44 @@ TEST(Messages, FileNamesAndReasonsReachTheUserSafelyAndInGerman) {
         EXPECT_NE(run.exitCode, 0);
         EXPECT_EQ(run.err, row.expected);
     }
+}
+
+// The input is cut short while the tool waits on a full pipe: the text ends where the
+// file now ends, and the tool says so.
+TEST(ShrinkingInput, WarnsInGermanAndSucceeds) {
+    TempDir dir;
+    auto const big = dir.path() / "big.bin";
+    {
+        int const fd = ::open(big.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+        ::close(fd);
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ToolSetup intoPipe;
+    intoPipe.stdoutDescriptor = pipeEnds[1];
+    ToolProcess tool({"--all-bytes", "--keep-footer", "--encoding", "ansi", "big.bin"}, intoPipe);
+    ::close(pipeEnds[1]);
+    int const capacity = ::fcntl(pipeEnds[0], F_GETPIPE_SZ);
+    ASSERT_TRUE(waitFor([&] {
+        int queued = 0;
+        return ::ioctl(pipeEnds[0], FIONREAD, &queued) == 0 && queued >= capacity;
+    }));
+    fs::resize_file(big, 0);
+    std::uintmax_t received = 0;
+    char buffer[1 << 16];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        received += static_cast<std::uintmax_t>(got);
+    }
+    ::close(pipeEnds[0]);
+    auto const run = tool.wait();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, std::uintmax_t{64} << 30);
+    EXPECT_EQ(run.err,
+              "lumvex-extract: Warnung: Die Datei \u201Ebig.bin\u201C ist w\u00E4hrend des Lesens "
+              "k\u00FCrzer geworden; der Text ist k\u00FCrzer, als die Datei zu Beginn war.\n");
 }
 
 }  // namespace
