@@ -18,7 +18,7 @@
 #include "output_document/qt/document_window.h"
 #include "output_document/qt/document_window_output.h"
 #include "output_document/qt/find_replace_dialog.h"
-#include "output_document/qt/text_search.h"
+#include "output_document/qt/qt_character_classes.h"
 #include "output_document/qt/text_view.h"
 #include "output_document/qt/view_context_menu.h"
 #include "output_document/text_buffer.h"
@@ -57,7 +57,9 @@ std::optional<std::size_t> naiveFind(std::u16string_view text, std::u16string_vi
                           options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0) {
             return false;
         }
-        auto const word = [](char16_t c) { return c == u'_' || QChar(c).isLetterOrNumber(); };
+        auto const word = [](char16_t c) {
+            return c == u'_' || QChar(c).isLetterOrNumber() || QChar(c).isMark();
+        };
         auto const end = at + needle.size();
         return !options.wholeWords ||
                ((at == 0 || !word(text[at - 1])) && (end == text.size() || !word(text[end])));
@@ -153,9 +155,11 @@ class DesktopEditingTest : public QObject {
         QGuiApplication::clipboard()->clear();
     }
 
-    // Horspool shifts in both directions against a comparison at every place, on
-    // texts made of few letters so that matches overlap and crowd the edges.
+    // The text model's search with the window's character classes against a comparison
+    // at every place, on texts made of few letters so that matches overlap and crowd
+    // the edges.
     void searchAgreesWithComparingEveryPlace() {
+        auto const classes = makeQtCharacterClasses();
         auto* random = QRandomGenerator::global();
         std::u16string const letters = u"aAb \u00E4\u00C4_";
         for (int round = 0; round < 400; ++round) {
@@ -170,10 +174,10 @@ class DesktopEditingTest : public QObject {
             TextBuffer buffer;
             buffer.append(text);
             SearchOptions const options{random->bounded(2) == 1, random->bounded(2) == 1,
-                                        random->bounded(2) == 1};
+                                        random->bounded(2) == 1, classes.get()};
             auto const from =
                 static_cast<std::size_t>(random->bounded(0, static_cast<int>(text.size()) + 2));
-            auto const found = findInText(buffer, needle, from, options);
+            auto const found = findText(buffer, needle, from, options);
             auto const expected = naiveFind(text, needle, from, options);
             auto const describe = QString("text '%1' needle '%2' from %3 case %4 words %5 up %6")
                                       .arg(toQString(text), toQString(needle))
@@ -183,8 +187,7 @@ class DesktopEditingTest : public QObject {
                                       .arg(options.backward);
             QVERIFY2(found.has_value() == expected.has_value(), qPrintable(describe));
             if (found) {
-                QVERIFY2(found->position == *expected, qPrintable(describe));
-                QCOMPARE(found->length, needle.size());
+                QVERIFY2(*found == *expected, qPrintable(describe));
             }
         }
     }

@@ -31,9 +31,8 @@ class ScriptedDialogs final : public DocumentDialogs {
         asked << "target";
         return target;
     }
-    std::optional<std::size_t> askLineNumber(std::size_t current, std::size_t last) override {
-        asked << QString("line %1 of %2").arg(current).arg(last);
-        return lineNumber;
+    std::optional<std::size_t> askLineNumber(std::size_t, std::size_t) override {
+        return std::nullopt;
     }
     std::optional<QFont> chooseFont(const QFont&) override { return std::nullopt; }
     void showError(const QString& message) override { asked << "error " + message; }
@@ -42,7 +41,6 @@ class ScriptedDialogs final : public DocumentDialogs {
     SaveChoice saveChoice = SaveChoice::Cancel;
     bool acceptLossy = false;
     std::optional<SaveTarget> target;
-    std::optional<std::size_t> lineNumber;
 };
 
 QByteArray readFile(const QString& path) {

@@ -19,7 +19,7 @@ CursorPositionButton::CursorPositionButton(const TextView& view, QWidget* parent
 
 void CursorPositionButton::showPosition() {
     QLocale const german(QLocale::German, QLocale::Germany);
-    auto const& text = view.textBuffer();
+    auto const& text = view.document();
     auto const position = view.cursorPosition();
     auto const line = text.lineOf(position);
     auto const column = position - text.lineStart(line);

@@ -113,7 +113,7 @@ void DocumentWindow::tellNotFound(const SearchRequest& request) {
 }
 
 void DocumentWindow::gotoLine() {
-    auto const& text = view->textBuffer();
+    auto const& text = view->document();
     auto const current = text.lineOf(view->cursorPosition()) + 1;
     if (auto const line = dialogs->askLineNumber(current, text.lineCount())) {
         auto const index = std::clamp<std::size_t>(*line, 1, text.lineCount()) - 1;

@@ -11,49 +11,58 @@ std::u16string_view toView(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
+bool selectionMatches(const TextView& view, const SearchRequest& request) {
+    auto const needle = toView(request.needle);
+    if (needle.empty() || view.selectionEnd() - view.selectionStart() != needle.size()) {
+        return false;
+    }
+    auto options = request.options;
+    options.backward = false;
+    auto const found = findText(view.document(), needle, view.selectionStart(), options);
+    return found && *found == view.selectionStart();
+}
+
 }  // namespace
 
 FindOutcome findNext(TextView& view, const SearchRequest& request) {
     auto const needle = toView(request.needle);
-    auto const& text = view.textBuffer();
+    if (needle.empty()) {
+        return FindOutcome::NotFound;
+    }
+    auto const& text = view.document();
     auto const& options = request.options;
     auto const from = options.backward ? view.selectionStart() : view.selectionEnd();
     auto outcome = FindOutcome::Found;
-    auto found = findInText(text, needle, from, options);
+    auto found = findText(text, needle, from, options);
     if (!found) {
-        found = findInText(text, needle, options.backward ? text.size() : 0, options);
+        found = findText(text, needle, options.backward ? text.size() : 0, options);
         outcome = FindOutcome::FoundAfterWrapping;
     }
     if (!found) {
         return FindOutcome::NotFound;
     }
-    view.select(found->position, found->position + found->length);
+    view.select(*found, *found + needle.size());
     return outcome;
 }
 
 FindOutcome replaceNext(TextView& view, const SearchRequest& request) {
-    auto const selected =
-        TextSpan{view.selectionStart(), view.selectionEnd() - view.selectionStart()};
-    if (isMatch(view.textBuffer(), selected, toView(request.needle), request.options)) {
-        auto const replacement = toView(request.replacement);
-        view.replaceText(selected.position, selected.length, replacement);
+    if (selectionMatches(view, request)) {
+        auto const at = view.selectionStart();
+        view.replaceText(at, view.selectionEnd() - at, toView(request.replacement));
         // Upward, the search goes on before the replaced text, downward after it.
         if (request.options.backward) {
-            view.setCursorPosition(selected.position);
+            view.setCursorPosition(at);
         }
     }
     return findNext(view, request);
 }
 
 std::size_t replaceAll(TextView& view, const SearchRequest& request) {
-    auto const replacement = replaceAllInText(view.textBuffer(), toView(request.needle),
-                                              toView(request.replacement), request.options);
-    if (!replacement) {
+    auto const needle = toView(request.needle);
+    if (needle.empty()) {
         return 0;
     }
-    view.replaceText(replacement->replaced.position, replacement->replaced.length,
-                     replacement->with);
-    return replacement->count;
+    return view.replaceAll(needle, toView(request.replacement), request.options);
 }
 
 }  // namespace lumvex

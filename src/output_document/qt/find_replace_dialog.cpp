@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "output_document/qt/qt_character_classes.h"
+
 namespace lumvex {
 
 FindReplaceDialog::FindReplaceDialog(QWidget* parent)
@@ -24,7 +26,8 @@ FindReplaceDialog::FindReplaceDialog(QWidget* parent)
       downward(new QRadioButton(QStringLiteral("A&bwärts"), this)),
       findButton(new QPushButton(QStringLiteral("&Weitersuchen"), this)),
       replaceButton(new QPushButton(QStringLiteral("E&rsetzen"), this)),
-      replaceAllButton(new QPushButton(QStringLiteral("A&lle ersetzen"), this)) {
+      replaceAllButton(new QPushButton(QStringLiteral("A&lle ersetzen"), this)),
+      classes(makeQtCharacterClasses()) {
     needleEdit->setObjectName(QStringLiteral("needle"));
     replacementEdit->setObjectName(QStringLiteral("replacement"));
     matchCase->setObjectName(QStringLiteral("matchCase"));
@@ -95,6 +98,8 @@ void FindReplaceDialog::showFor(bool replacing, const QString& needle) {
     needleEdit->selectAll();
 }
 
+FindReplaceDialog::~FindReplaceDialog() = default;
+
 bool FindReplaceDialog::replacing() const {
     return replacementEdit->isVisibleTo(this);
 }
@@ -106,6 +111,7 @@ SearchRequest FindReplaceDialog::request() const {
     request.options.matchCase = matchCase->isChecked();
     request.options.wholeWords = wholeWords->isChecked();
     request.options.backward = upward->isChecked();
+    request.options.classes = classes.get();
     return request;
 }
 

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QString>
 
-#include "output_document/qt/text_search.h"
+#include <memory>
+
+#include "output_document/text_search.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,6 +28,7 @@ class FindReplaceDialog : public QDialog {
 
   public:
     explicit FindReplaceDialog(QWidget* parent);
+    ~FindReplaceDialog() override;
 
     // Shows the dialog for finding alone or for replacing too, with `needle` proposed.
     void showFor(bool replacing, const QString& needle);
@@ -50,6 +53,7 @@ class FindReplaceDialog : public QDialog {
     QPushButton* findButton;
     QPushButton* replaceButton;
     QPushButton* replaceAllButton;
+    std::unique_ptr<CharacterClasses> classes;
 };
 
 }  // namespace lumvex

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
+
+#include "output_document/text_search.h"
 
 namespace lumvex {
 namespace {
@@ -46,14 +49,15 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TextView::finishFilling() {
     filling = false;
-    history.clear();
+    buffer.clearHistory();
     cursor = anchor = 0;
     relayout();
 }
 
 std::u16string_view TextView::selectedText() const {
     auto const from = std::min(cursor, anchor);
-    return buffer.text().substr(from, std::max(cursor, anchor) - from);
+    selectionCopy = buffer.copy(from, std::max(cursor, anchor) - from);
+    return selectionCopy;
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
@@ -228,10 +232,12 @@ void TextView::ensureCursorVisible() {
 
 QString TextView::displayRow(std::size_t from, std::size_t to) const {
     QString row(static_cast<qsizetype>(to - from), Qt::Uninitialized);
-    auto const text = buffer.text();
-    for (std::size_t i = from; i < to; ++i) {
-        row[static_cast<qsizetype>(i - from)] = shownAs(text[i]);
-    }
+    qsizetype at = 0;
+    buffer.forEachStretch(from, to, [&](std::u16string_view stretch) {
+        for (auto const unit : stretch) {
+            row[at++] = shownAs(unit);
+        }
+    });
     return row;
 }
 
@@ -288,11 +294,29 @@ void TextView::paintEvent(QPaintEvent*) {
 
 // --- editing --------------------------------------------------------------------------
 
-void TextView::applyEdit(std::size_t position, std::size_t count, std::u16string_view with) {
-    keepPublishedSelection();
-    buffer.replace(position, count, with);
-    cursor = anchor = position + with.size();
-    relayout();
+bool TextView::reportFailure(const Status& status) {
+    if (status) {
+        return false;
+    }
+    emit editFailed(QString::fromStdString(status.error().message()));
+    return true;
+}
+
+void TextView::editDone(std::size_t cursorAt) {
+    cursor = anchor = cursorAt;
+    try {
+        relayout();
+    } catch (const std::bad_alloc&) {
+        // No room for the new rows: the edit is taken back rather than shown half.
+        RestoredText restored;
+        if (buffer.undo(restored)) {
+            cursor = anchor = std::min(cursor, buffer.size());
+        }
+        relayout();
+        emit editFailed(QString::fromStdString(editOutOfMemory().message()));
+        cursorChanged();
+        return;
+    }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
     emit edited();
@@ -304,14 +328,25 @@ void TextView::replaceRange(std::size_t position, std::size_t count, std::u16str
     if (count == 0 && with.empty()) {
         return;
     }
-    Edit edit{position, std::u16string(buffer.text().substr(position, count)),
-              std::u16string(with)};
-    history.record(std::move(edit), typing);
-    applyEdit(position, count, with);
+    keepPublishedSelection();
+    if (!reportFailure(buffer.replace(position, count, with, typing))) {
+        editDone(position + with.size());
+    }
 }
 
 void TextView::replaceText(std::size_t position, std::size_t count, std::u16string_view with) {
     replaceRange(position, count, with, false);
+}
+
+std::size_t TextView::replaceAll(std::u16string_view needle, std::u16string_view with,
+                                 const SearchOptions& options) {
+    keepPublishedSelection();
+    std::size_t replaced = 0;
+    if (!reportFailure(lumvex::replaceAll(buffer, needle, with, options, replaced)) &&
+        replaced > 0) {
+        editDone(std::min(cursor, buffer.size()));
+    }
+    return replaced;
 }
 
 void TextView::insertText(const QString& text) {
@@ -320,14 +355,18 @@ void TextView::insertText(const QString& text) {
 }
 
 void TextView::undo() {
-    if (auto edit = history.takeUndo()) {
-        applyEdit(edit->position, edit->inserted.size(), edit->removed);
+    RestoredText restored;
+    keepPublishedSelection();
+    if (buffer.canUndo() && !reportFailure(buffer.undo(restored))) {
+        editDone(restored.position + restored.length);
     }
 }
 
 void TextView::redo() {
-    if (auto edit = history.takeRedo()) {
-        applyEdit(edit->position, edit->removed.size(), edit->inserted);
+    RestoredText restored;
+    keepPublishedSelection();
+    if (buffer.canRedo() && !reportFailure(buffer.redo(restored))) {
+        editDone(restored.position + restored.length);
     }
 }
 
@@ -359,19 +398,18 @@ std::size_t TextView::stepLeft(std::size_t position) const {
     if (position == 0) {
         return 0;
     }
-    auto const text = buffer.text();
-    if (position >= 2 && text[position - 1] == u'\n' && text[position - 2] == u'\r') {
+    if (position >= 2 && buffer.at(position - 1) == u'\n' && buffer.at(position - 2) == u'\r') {
         return position - 2;
     }
     return position - 1;
 }
 
 std::size_t TextView::stepRight(std::size_t position) const {
-    auto const text = buffer.text();
-    if (position >= text.size()) {
-        return text.size();
+    auto const size = buffer.size();
+    if (position >= size) {
+        return size;
     }
-    if (text[position] == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n') {
+    if (buffer.at(position) == u'\r' && position + 1 < size && buffer.at(position + 1) == u'\n') {
         return position + 2;
     }
     return position + 1;
@@ -395,14 +433,14 @@ Kind kindOf(char16_t unit) {
 
 // The start of the next word: past the rest of this run and the blanks after it.
 std::size_t TextView::wordRight(std::size_t position) const {
-    auto const text = buffer.text();
-    if (position < text.size() && kindOf(text[position]) != Kind::Blank) {
-        auto const kind = kindOf(text[position]);
-        while (position < text.size() && kindOf(text[position]) == kind) {
+    auto const size = buffer.size();
+    if (position < size && kindOf(buffer.at(position)) != Kind::Blank) {
+        auto const kind = kindOf(buffer.at(position));
+        while (position < size && kindOf(buffer.at(position)) == kind) {
             ++position;
         }
     }
-    while (position < text.size() && kindOf(text[position]) == Kind::Blank) {
+    while (position < size && kindOf(buffer.at(position)) == Kind::Blank) {
         ++position;
     }
     return position;
@@ -410,13 +448,12 @@ std::size_t TextView::wordRight(std::size_t position) const {
 
 // The start of this word, or of the one before when already there.
 std::size_t TextView::wordLeft(std::size_t position) const {
-    auto const text = buffer.text();
-    while (position > 0 && kindOf(text[position - 1]) == Kind::Blank) {
+    while (position > 0 && kindOf(buffer.at(position - 1)) == Kind::Blank) {
         --position;
     }
     if (position > 0) {
-        auto const kind = kindOf(text[position - 1]);
-        while (position > 0 && kindOf(text[position - 1]) == kind) {
+        auto const kind = kindOf(buffer.at(position - 1));
+        while (position > 0 && kindOf(buffer.at(position - 1)) == kind) {
             --position;
         }
     }
@@ -541,19 +578,21 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     lastDoubleClick = event->timestamp();  // a press soon after makes it a triple click
     auto const at = positionAtPoint(event->position().toPoint());
-    auto const text = buffer.text();
-    if (at >= text.size() || text[at] == u'\r' || text[at] == u'\n') {
+    auto const size = buffer.size();
+    auto const breaks = [&](std::size_t i) {
+        return buffer.at(i) == u'\r' || buffer.at(i) == u'\n';
+    };
+    if (at >= size || breaks(at)) {
         setCursorPosition(at);
         return;
     }
-    auto const kind = kindOf(text[at]);
+    auto const kind = kindOf(buffer.at(at));
     auto from = at;
-    while (from > 0 && kindOf(text[from - 1]) == kind && text[from - 1] != u'\n' &&
-           text[from - 1] != u'\r') {
+    while (from > 0 && kindOf(buffer.at(from - 1)) == kind && !breaks(from - 1)) {
         --from;
     }
     auto to = at;
-    while (to < text.size() && kindOf(text[to]) == kind && text[to] != u'\r' && text[to] != u'\n') {
+    while (to < size && kindOf(buffer.at(to)) == kind && !breaks(to)) {
         ++to;
     }
     setCursorPosition(from);

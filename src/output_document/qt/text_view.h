@@ -14,10 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "output_document/edit_history.h"
 #include "output_document/text_buffer.h"
 
 namespace lumvex {
+
+struct SearchOptions;
 
 // The editing surface of a document window. It draws only the rows in view, in a
 // fixed-pitch font, so one line of many megabytes costs no more than a short one;
@@ -33,9 +34,11 @@ class TextView : public QAbstractScrollArea {
     TextBuffer& textWhileFilling() { return buffer; }
     void finishFilling();
 
+    // The whole text in one piece: after edits this joins the document's pieces, so
+    // it is for work on the whole text, not for each key.
     std::u16string_view text() const { return buffer.text(); }
-    // The document's model, for searching and for telling where the cursor stands.
-    const TextBuffer& textBuffer() const { return buffer; }
+    const TextBuffer& document() const { return buffer; }
+    // A copy of the selection, valid until the next call.
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
@@ -52,13 +55,16 @@ class TextView : public QAbstractScrollArea {
     void setWordWrap(bool on);
     void setTextFont(const QFont& font);
 
-    bool canUndo() const { return history.canUndo(); }
-    bool canRedo() const { return history.canRedo(); }
+    bool canUndo() const { return buffer.canUndo(); }
+    bool canRedo() const { return buffer.canRedo(); }
 
     // Inserts at the cursor in place of the selection, as typing does.
     void insertText(const QString& text);
     // Replaces a stretch of text as one step of undo and puts the cursor after it.
     void replaceText(std::size_t position, std::size_t count, std::u16string_view with);
+    // Replaces every match in one pass, as one step of undo; returns how many there were.
+    std::size_t replaceAll(std::u16string_view needle, std::u16string_view with,
+                           const SearchOptions& options);
 
     // Points added to the chosen font by zooming; 0 is the font itself.
     int zoomSteps() const { return zoom; }
@@ -82,6 +88,8 @@ class TextView : public QAbstractScrollArea {
     void edited();
     // The cursor or the selection changed, by a move or by an edit.
     void cursorMoved();
+    // An edit could not be made (too little memory); the text is unchanged.
+    void editFailed(const QString& message);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,7 +124,8 @@ class TextView : public QAbstractScrollArea {
 
     void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
                       bool typing);
-    void applyEdit(std::size_t position, std::size_t count, std::u16string_view with);
+    void editDone(std::size_t cursorAt);
+    bool reportFailure(const Status& status);
     void eraseBackward(bool word);
     void eraseForward(bool word);
     bool moveCursorForKey(QKeyEvent* event);
@@ -154,7 +163,7 @@ class TextView : public QAbstractScrollArea {
     std::size_t lineStartAfter(std::size_t position) const;
 
     TextBuffer buffer;
-    EditHistory history;
+    mutable std::u16string selectionCopy;
     std::vector<std::size_t> rowFirst{0, 1};  // first visual row of each line, and the total
     std::size_t cursor = 0;
     std::size_t anchor = 0;

@@ -389,16 +389,15 @@ void TextView::moveSelectionTo(std::size_t position) {
     if (position >= from && position <= to) {
         return;
     }
-    auto const text = buffer.text();
-    std::u16string const moved(text.substr(from, to - from));
+    auto const moved = buffer.copy(from, to - from);
     if (position > to) {
-        std::u16string with(text.substr(to, position - to));
+        auto with = buffer.copy(to, position - to);
         with += moved;
         replaceRange(from, position - from, with, false);
         select(position - moved.size(), position);
     } else {
-        std::u16string with(moved);
-        with.append(text.substr(position, from - position));
+        auto with = moved;
+        with += buffer.copy(position, from - position);
         replaceRange(position, to - position, with, false);
         select(position, position + moved.size());
     }
@@ -424,7 +423,7 @@ void TextView::publishSelection() {
             clipboard->setMimeData(live, selectionMode);
         }
     } else if (owned && live->followsView()) {
-        live->freeze(toQString(text().substr(publishedFrom, publishedTo - publishedFrom)));
+        live->freeze(toQString(buffer.copy(publishedFrom, publishedTo - publishedFrom)));
     }
 }
 

@@ -30,7 +30,7 @@ std::unique_ptr<QMenu> makeViewContextMenu(TextView& view) {
         action->setEnabled(enabled);
     };
     bool const selected = view.hasSelection();
-    auto const size = view.text().size();
+    auto const size = view.document().size();
     add("&Rückgängig", QKeySequence::Undo, view.canUndo(), &TextView::undo);
     add("Wieder&herstellen", QKeySequence::Redo, view.canRedo(), &TextView::redo);
     menu->addSeparator();
