@@ -1,15 +1,21 @@
 #include "output_document/qt/text_view.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCharFormat>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+
+#include "output_document/qt/text_cells.h"
+#include "output_document/qt/text_view_accessible.h"
 
 namespace lumvex {
 namespace {
@@ -25,22 +31,13 @@ QString toQString(std::u16string_view text) {
                    static_cast<qsizetype>(text.size()));
 }
 
-// One cell per character keeps columns and positions in step; controls get a visible mark.
-QChar shownAs(char16_t c) {
-    if (c == u'\t') {
-        return QChar(u' ');
-    }
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-        return QChar(u'\u00B7');
-    }
-    return QChar(c);
-}
-
 }  // namespace
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+    installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setInputMethodHints(Qt::ImhMultiLine);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -59,74 +56,78 @@ std::u16string_view TextView::selectedText() const {
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
-    cursor = std::min(position, buffer.size());
+    cursor = clusterStartAt(buffer.text(), position);
     if (!keepAnchor) {
         anchor = cursor;
     }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
+    cursorMoved();
+}
+
+// Tells the input method and assistive technology where the cursor went.
+void TextView::cursorMoved() {
     viewport()->update();
+    if (hasFocus()) {
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(cursor));
+        QAccessible::updateAccessibility(&moved);
+        if (cursor != anchor) {
+            QAccessibleTextSelectionEvent selected(this, static_cast<int>(std::min(cursor, anchor)),
+                                                   static_cast<int>(std::max(cursor, anchor)));
+            QAccessible::updateAccessibility(&selected);
+        }
+    }
 }
 
 void TextView::setWordWrap(bool on) {
     wrap = on;
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     relayout();
+    // The rows above the cursor change in number: bring its line back into view.
+    if (!filling) {
+        auto const row = placeOf(cursor).row;
+        auto const rows = visibleRows();
+        verticalScrollBar()->setValue(static_cast<int>(row > rows / 2 ? row - rows / 2 : 0));
+        ensureCursorVisible();
+    }
 }
 
 void TextView::setTextFont(const QFont& font) {
     setFont(font);
-    QFontMetrics const metrics(font);
-    // Fractional: glyphs advance by e.g. 7.2 px, and rounding would drift along a row.
-    charWidth = std::max(1.0, QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')));
-    lineHeight = std::max(1, metrics.lineSpacing());
-    ascent = metrics.ascent();
+    grid.setFont(font);
     relayout();
+}
+
+std::u16string_view TextView::rowText(std::size_t row) const {
+    auto const [line, start, end] = layout.row(row);
+    return buffer.text().substr(start, end - start);
+}
+
+void TextView::replaceText(std::size_t position, std::size_t count, const QString& with) {
+    position = std::min(position, buffer.size());
+    replaceRange(position, std::min(count, buffer.size() - position), toView(with), false);
 }
 
 // --- layout ---------------------------------------------------------------------------
 
 std::size_t TextView::visibleRows() const {
-    return static_cast<std::size_t>(std::max(1, viewport()->height() / lineHeight));
+    return static_cast<std::size_t>(std::max(1, viewport()->height() / grid.lineHeight()));
 }
 
 std::size_t TextView::visibleColumns() const {
     return static_cast<std::size_t>(
-        std::max(1.0, std::floor((viewport()->width() - 2 * kMargin) / charWidth)));
-}
-
-std::size_t TextView::rowsOfLine(std::size_t line) const {
-    if (!wrap) {
-        return 1;
-    }
-    auto const length = buffer.lineEnd(line) - buffer.lineStart(line);
-    return std::max<std::size_t>(1, (length + wrapColumns - 1) / wrapColumns);
+        std::max(1.0, std::floor((viewport()->width() - 2 * kMargin) / grid.cellWidth())));
 }
 
 void TextView::relayout() {
     if (filling) {
         return;
     }
-    wrapColumns = visibleColumns();
-    auto const lines = buffer.lineCount();
-    rowFirst.resize(lines + 1);
-    rowFirst[0] = 0;
-    longestLine = 0;
-    // A line's span up to the next start holds its break too, so it is an upper bound of
-    // its length: only lines near or past the limit need a look at the text itself, which
-    // keeps this loop to the index alone for most lines.
-    for (std::size_t line = 0; line < lines; ++line) {
-        auto const span = line + 1 < lines ? buffer.lineStart(line + 1) - buffer.lineStart(line)
-                                           : buffer.size() - buffer.lineStart(line);
-        auto rows = std::size_t{1};
-        if (span > (wrap ? wrapColumns : longestLine)) {
-            rows = rowsOfLine(line);
-            if (!wrap) {
-                longestLine = std::max(longestLine, buffer.lineEnd(line) - buffer.lineStart(line));
-            }
-        }
-        rowFirst[line + 1] = rowFirst[line] + rows;
-    }
+    layout.setWrap(wrap, visibleColumns());
+    layout.rebuild();
     updateScrollBars();
     viewport()->update();
 }
@@ -137,59 +138,53 @@ void TextView::updateScrollBars() {
     verticalScrollBar()->setPageStep(static_cast<int>(rows));
     verticalScrollBar()->setRange(0, static_cast<int>(total > rows ? total - rows : 0));
     auto const columns = visibleColumns();
+    auto const widest = layout.widestLine();
     horizontalScrollBar()->setPageStep(static_cast<int>(columns));
     horizontalScrollBar()->setRange(
-        0, static_cast<int>(!wrap && longestLine + 1 > columns ? longestLine + 1 - columns : 0));
+        0, static_cast<int>(!wrap && widest + 1 > columns ? widest + 1 - columns : 0));
 }
 
 void TextView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (wrap && visibleColumns() != wrapColumns) {
+    if (wrap && visibleColumns() != layout.width()) {
         relayout();
     } else {
         updateScrollBars();
     }
 }
 
-// The text of a visual row; `rowEnd` receives where it ends.
-std::size_t TextView::rowStart(std::size_t row, std::size_t* rowEnd) const {
-    auto const line = static_cast<std::size_t>(
-        std::upper_bound(rowFirst.begin(), rowFirst.end() - 1, row) - rowFirst.begin() - 1);
-    auto const lineStart = buffer.lineStart(line);
-    auto const lineEnd = buffer.lineEnd(line);
-    if (!wrap) {
-        *rowEnd = lineEnd;
-        return lineStart;
-    }
-    auto const start = std::min(lineEnd, lineStart + (row - rowFirst[line]) * wrapColumns);
-    *rowEnd = std::min(lineEnd, start + wrapColumns);
-    return start;
-}
-
-TextView::RowPlace TextView::placeOf(std::size_t position) const {
-    auto const line = buffer.lineOf(position);
-    auto const offset = std::min(position, buffer.lineEnd(line)) - buffer.lineStart(line);
-    if (!wrap) {
-        return {line, offset};
-    }
-    auto const inLine = std::min(offset / wrapColumns, rowsOfLine(line) - 1);
-    return {rowFirst[line] + inLine, offset - inLine * wrapColumns};
-}
-
-std::size_t TextView::positionAt(std::size_t row, std::size_t column) const {
-    row = std::min(row, totalRows() - 1);
-    std::size_t end = 0;
-    auto const start = rowStart(row, &end);
-    return std::min(end, start + column);
-}
-
 std::size_t TextView::positionAtPoint(QPoint point) const {
     auto const row = static_cast<std::size_t>(verticalScrollBar()->value()) +
-                     static_cast<std::size_t>(std::max(0, point.y()) / lineHeight);
-    auto const x = std::max(0.0, point.x() - kMargin + charWidth / 2);
-    auto const column = static_cast<std::size_t>(horizontalScrollBar()->value()) +
-                        static_cast<std::size_t>(x / charWidth);
+                     static_cast<std::size_t>(std::max(0, point.y()) / grid.lineHeight());
+    auto const x = std::max(0.0, point.x() - kMargin + grid.cellWidth() / 2);
+    auto const column = (wrap ? 0 : static_cast<std::size_t>(horizontalScrollBar()->value())) +
+                        static_cast<std::size_t>(x / grid.cellWidth());
     return positionAt(row, column);
+}
+
+// The cell at `position`, `extraCells` further right, in viewport coordinates: as wide as
+// the character there, or one cell at the end of a row.
+QRectF TextView::cursorCell(std::size_t position, std::size_t extraCells) const {
+    auto const place = placeOf(position);
+    auto const text = buffer.text();
+    auto width = std::size_t{1};
+    if (auto const [line, start, end] = layout.row(place.row); position < end) {
+        width = cellsBetween(text, position, nextClusterBoundary(text, position), place.column);
+    }
+    auto const firstRow = static_cast<double>(verticalScrollBar()->value());
+    auto const firstColumn = wrap ? 0.0 : static_cast<double>(horizontalScrollBar()->value());
+    return QRectF(
+        kMargin + (static_cast<double>(place.column + extraCells) - firstColumn) * grid.cellWidth(),
+        (static_cast<double>(place.row) - firstRow) * grid.lineHeight(),
+        static_cast<double>(width) * grid.cellWidth(), grid.lineHeight());
+}
+
+QRect TextView::cellRect(std::size_t position) const {
+    return cursorCell(std::min(position, buffer.size()), 0).toAlignedRect();
+}
+
+std::size_t TextView::preeditCursorCells() const {
+    return cellsOfString(preedit.left(preeditCursor), placeOf(cursor).column);
 }
 
 void TextView::ensureCursorVisible() {
@@ -207,57 +202,72 @@ void TextView::ensureCursorVisible() {
     if (!wrap) {
         auto* horizontal = horizontalScrollBar();
         auto const columns = visibleColumns();
-        if (place.column < static_cast<std::size_t>(horizontal->value())) {
-            horizontal->setValue(static_cast<int>(place.column));
-        } else if (place.column >= static_cast<std::size_t>(horizontal->value()) + columns) {
-            horizontal->setValue(static_cast<int>(place.column + 1 - columns));
+        auto const column = place.column + (preedit.isEmpty() ? 0 : preeditCursorCells());
+        if (column < static_cast<std::size_t>(horizontal->value())) {
+            horizontal->setValue(static_cast<int>(column));
+        } else if (column >= static_cast<std::size_t>(horizontal->value()) + columns) {
+            horizontal->setValue(static_cast<int>(column + 1 - columns));
         }
     }
 }
 
 // --- painting -------------------------------------------------------------------------
 
-QString TextView::displayRow(std::size_t from, std::size_t to) const {
-    QString row(static_cast<qsizetype>(to - from), Qt::Uninitialized);
-    auto const text = buffer.text();
-    for (std::size_t i = from; i < to; ++i) {
-        row[static_cast<qsizetype>(i - from)] = shownAs(text[i]);
-    }
-    return row;
-}
-
 void TextView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setFont(font());
+    painter.setLayoutDirection(Qt::LeftToRight);
+    auto const text = buffer.text();
+    auto const cellWidth = grid.cellWidth();
+    auto const lineHeight = grid.lineHeight();
     auto const firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
     auto const firstColumn = wrap ? 0 : static_cast<std::size_t>(horizontalScrollBar()->value());
-    auto const columns = visibleColumns() + 1;
+    auto const lastColumn = firstColumn + visibleColumns() + 2;
     auto const selFrom = std::min(cursor, anchor);
     auto const selTo = std::max(cursor, anchor);
     auto const highlight = palette().color(QPalette::Highlight);
+    auto const cursorPlace = placeOf(cursor);
+    auto const composing = preedit.isEmpty() ? 0 : cellsOfString(preedit, cursorPlace.column);
+    auto const cellX = [&](std::size_t column) {
+        return kMargin +
+               (static_cast<double>(column) - static_cast<double>(firstColumn)) * cellWidth;
+    };
     for (std::size_t i = 0; i <= visibleRows() && firstRow + i < totalRows(); ++i) {
-        std::size_t end = 0;
-        auto const lineStart = rowStart(firstRow + i, &end);
-        auto const start = std::min(end, lineStart + firstColumn);
-        auto const stop = std::min(end, start + columns);
+        auto const index = firstRow + i;
+        auto const [line, start, end] = layout.row(index);
         int const top = static_cast<int>(i) * lineHeight;
-        if (selFrom < selTo && selFrom <= stop && selTo > start) {
-            auto const a = std::max(selFrom, start) - start;
-            auto const b = std::min(selTo, stop) - start;
+        if (selFrom < selTo && selFrom <= end && selTo > start) {
+            auto const a = std::max(selFrom, start);
+            auto const b = std::min(selTo, end);
+            auto const from = cellsBetween(text, start, a);
+            auto const to = from + std::max<std::size_t>(1, cellsBetween(text, a, b, from));
             painter.fillRect(
-                QRectF(kMargin + static_cast<double>(a) * charWidth, top,
-                       static_cast<double>(std::max<std::size_t>(1, b - a)) * charWidth,
-                       lineHeight),
+                QRectF(cellX(from), top, static_cast<double>(to - from) * cellWidth, lineHeight),
                 highlight);
         }
-        painter.drawText(kMargin, top + ascent, displayRow(start, stop));
+        RowToDraw row{start, end, firstColumn, lastColumn};
+        if (composing > 0 && index == cursorPlace.row) {
+            row.shiftFrom = cursor;
+            row.shiftCells = composing;
+        }
+        drawRow(painter, grid, text, row, kMargin, top + grid.ascent());
     }
-    if (hasFocus()) {
-        auto const place = placeOf(cursor);
-        if (place.row >= firstRow && place.column >= firstColumn) {
-            auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
-            int const y = static_cast<int>(place.row - firstRow) * lineHeight;
-            painter.fillRect(QRectF(x, y, 2, lineHeight), palette().color(QPalette::Text));
+    if (cursorPlace.row >= firstRow && cursorPlace.row <= firstRow + visibleRows()) {
+        int const top = static_cast<int>(cursorPlace.row - firstRow) * lineHeight;
+        auto const x = cellX(cursorPlace.column);
+        if (!preedit.isEmpty()) {
+            // Text being composed: drawn whole (the input method shapes it), underlined.
+            painter.fillRect(QRectF(x, top, static_cast<double>(composing) * cellWidth, lineHeight),
+                             palette().color(QPalette::Base));
+            painter.drawText(QPointF(x, top + grid.ascent()), preedit);
+            painter.fillRect(
+                QRectF(x, top + lineHeight - 2, static_cast<double>(composing) * cellWidth, 1),
+                palette().color(QPalette::Text));
+        }
+        if (hasFocus() && (preedit.isEmpty() || preeditCursorShown)) {
+            auto const extra = preedit.isEmpty() ? 0 : preeditCursorCells();
+            painter.fillRect(QRectF(cellX(cursorPlace.column + extra), top, 2, lineHeight),
+                             palette().color(QPalette::Text));
         }
     }
 }
@@ -265,11 +275,30 @@ void TextView::paintEvent(QPaintEvent*) {
 // --- editing --------------------------------------------------------------------------
 
 void TextView::applyEdit(std::size_t position, std::size_t count, std::u16string_view with) {
+    bool const told = QAccessible::isActive();
+    auto const removed = told ? toQString(buffer.text().substr(position, count)) : QString();
+    layout.beforeEdit(position, count);
     buffer.replace(position, count, with);
+    layout.afterEdit(position, with.size());
     cursor = anchor = position + with.size();
-    relayout();
+    updateScrollBars();
+    viewport()->update();
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
+    if (told) {
+        auto const at = static_cast<int>(position);
+        if (count > 0 && !with.empty()) {
+            QAccessibleTextUpdateEvent replaced(this, at, removed, toQString(with));
+            QAccessible::updateAccessibility(&replaced);
+        } else if (count > 0) {
+            QAccessibleTextRemoveEvent gone(this, at, removed);
+            QAccessible::updateAccessibility(&gone);
+        } else {
+            QAccessibleTextInsertEvent added(this, at, toQString(with));
+            QAccessible::updateAccessibility(&added);
+        }
+    }
+    cursorMoved();
     emit edited();
 }
 
@@ -322,7 +351,7 @@ void TextView::paste() {
 void TextView::selectAll() {
     anchor = 0;
     cursor = buffer.size();
-    viewport()->update();
+    cursorMoved();
 }
 
 bool TextView::findNext(const QString& needle) {
@@ -346,26 +375,14 @@ bool TextView::findNext(const QString& needle) {
     return true;
 }
 
+// One grapheme cluster: a surrogate pair, a letter with its marks, an emoji sequence
+// and CR LF are each one step.
 std::size_t TextView::stepLeft(std::size_t position) const {
-    if (position == 0) {
-        return 0;
-    }
-    auto const text = buffer.text();
-    if (position >= 2 && text[position - 1] == u'\n' && text[position - 2] == u'\r') {
-        return position - 2;
-    }
-    return position - 1;
+    return previousClusterBoundary(buffer.text(), position);
 }
 
 std::size_t TextView::stepRight(std::size_t position) const {
-    auto const text = buffer.text();
-    if (position >= text.size()) {
-        return text.size();
-    }
-    if (text[position] == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n') {
-        return position + 2;
-    }
-    return position + 1;
+    return nextClusterBoundary(buffer.text(), position);
 }
 
 namespace {
@@ -396,7 +413,9 @@ std::size_t TextView::wordRight(std::size_t position) const {
     while (position < text.size() && kindOf(text[position]) == Kind::Blank) {
         ++position;
     }
-    return position;
+    // A run can end before the marks of its last letter: keep them with it.
+    auto const start = clusterStartAt(text, position);
+    return start == position ? position : nextClusterBoundary(text, start);
 }
 
 // The start of this word, or of the one before when already there.
@@ -411,7 +430,7 @@ std::size_t TextView::wordLeft(std::size_t position) const {
             --position;
         }
     }
-    return position;
+    return clusterStartAt(text, position);
 }
 
 void TextView::eraseBackward(bool word) {
@@ -548,19 +567,113 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
+// Composed text is shown at the cursor until the input method commits it; a commit may
+// replace text around the cursor too, and all of it is one step to undo.
 void TextView::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty()) {
-        insertText(event->commitString());
+    auto const text = buffer.text();
+    auto const commit = event->commitString();
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        auto from = std::min(cursor, anchor);
+        auto to = std::max(cursor, anchor);
+        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+            auto const start = static_cast<long long>(cursor) + event->replacementStart();
+            from = static_cast<std::size_t>(
+                std::clamp<long long>(start, 0, static_cast<long long>(text.size())));
+            to = std::min(text.size(),
+                          from + static_cast<std::size_t>(std::max(0, event->replacementLength())));
+        }
+        replaceRange(from, to - from, toView(commit), commit.size() == 1);
     }
+    preedit = event->preeditString();
+    preeditCursor = static_cast<int>(preedit.size());
+    preeditCursorShown = true;
+    for (auto const& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCursor = std::clamp(attribute.start, 0, static_cast<int>(preedit.size()));
+            preeditCursorShown = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::Selection && preedit.isEmpty()) {
+            // Positions in the text that the surrounding-text query reported.
+            auto const base = surroundingStart();
+            auto const size = buffer.size();
+            setCursorPosition(
+                std::min(size, base + static_cast<std::size_t>(std::max(0, attribute.start))));
+            setCursorPosition(std::min(size, base + static_cast<std::size_t>(std::max(
+                                                        0, attribute.start + attribute.length))),
+                              true);
+        }
+    }
+    ensureCursorVisible();
+    viewport()->update();
     event->accept();
 }
 
+// Input methods read the text around the cursor to suggest and correct words. The line
+// can be megabytes long, so they get at most this much on either side.
+constexpr std::size_t kSurrounding = 1024;
+
+std::size_t TextView::surroundingStart() const {
+    auto const text = buffer.text();
+    auto const line = buffer.lineOf(cursor);
+    auto const start = buffer.lineStart(line);
+    return cursor - start > kSurrounding ? clusterStartAt(text, cursor - kSurrounding) : start;
+}
+
+std::size_t TextView::surroundingEnd() const {
+    auto const text = buffer.text();
+    auto const end = buffer.lineEnd(buffer.lineOf(cursor));
+    return end - cursor > kSurrounding ? clusterStartAt(text, cursor + kSurrounding) : end;
+}
+
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
-    if (query == Qt::ImCursorRectangle) {
-        auto const place = placeOf(cursor);
-        return QRect(kMargin, static_cast<int>(place.row) * lineHeight, 2, lineHeight);
+    auto const text = buffer.text();
+    auto const offset = [this](std::size_t position) {
+        auto const from = surroundingStart();
+        return static_cast<int>(std::clamp(position, from, surroundingEnd()) - from);
+    };
+    switch (query) {
+        case Qt::ImEnabled:
+            return true;
+        case Qt::ImHints:
+            return static_cast<int>(inputMethodHints());
+        case Qt::ImCursorRectangle: {
+            auto const extra = preedit.isEmpty() ? 0 : preeditCursorCells();
+            auto rect = cursorCell(cursor, extra);
+            rect.setWidth(2);
+            return rect.translated(viewport()->pos()).toAlignedRect();
+        }
+        case Qt::ImAnchorRectangle: {
+            auto rect = cursorCell(anchor, 0);
+            rect.setWidth(2);
+            return rect.translated(viewport()->pos()).toAlignedRect();
+        }
+        case Qt::ImFont:
+            return font();
+        case Qt::ImSurroundingText: {
+            auto const from = surroundingStart();
+            return toQString(text.substr(from, surroundingEnd() - from));
+        }
+        case Qt::ImCursorPosition:
+            return offset(cursor);
+        case Qt::ImAnchorPosition:
+            return offset(anchor);
+        case Qt::ImCurrentSelection: {
+            auto const from =
+                surroundingStart() + static_cast<std::size_t>(offset(std::min(cursor, anchor)));
+            auto const to =
+                surroundingStart() + static_cast<std::size_t>(offset(std::max(cursor, anchor)));
+            return toQString(text.substr(from, to - from));
+        }
+        case Qt::ImTextBeforeCursor: {
+            auto const from = surroundingStart();
+            return toQString(text.substr(from, cursor - from));
+        }
+        case Qt::ImTextAfterCursor:
+            return toQString(text.substr(cursor, surroundingEnd() - cursor));
+        case Qt::ImMaximumTextLength:
+            return QVariant();
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
     }
-    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 }  // namespace lumvex

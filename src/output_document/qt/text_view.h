@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "output_document/edit_history.h"
+#include "output_document/qt/row_layout.h"
+#include "output_document/qt/row_painter.h"
 #include "output_document/text_buffer.h"
 
 namespace lumvex {
 
-// The editing surface of a document window. It draws only the rows in view, in a
-// fixed-pitch font, so one line of many megabytes costs no more than a short one;
-// the text widgets that lay out whole paragraphs take minutes on such input.
+// The editing surface of a document window. It draws only the rows in view, on a grid
+// of fixed-pitch cells, so one line of many megabytes costs no more than a short one;
+// the text widgets that lay out whole paragraphs take minutes on such input. The cursor
+// moves between grapheme clusters, never inside one.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -28,12 +31,27 @@ class TextView : public QAbstractScrollArea {
     std::u16string_view text() const { return buffer.text(); }
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
+    std::size_t anchorPosition() const { return anchor; }
+    // Moves the cursor to the start of the cluster at `position`.
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
+    // Replaces `count` characters at `position` as one step that can be undone.
+    void replaceText(std::size_t position, std::size_t count, const QString& with);
+
+    // The cell of the character at `position`, in viewport coordinates, and the
+    // position nearest to a point in them.
+    QRect cellRect(std::size_t position) const;
+    std::size_t positionAtPoint(QPoint point) const;
+    // Text being composed in an input method, shown at the cursor but not yet typed.
+    const QString& preeditText() const { return preedit; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     bool wordWrap() const { return wrap; }
     // The laid-out rows, and how many characters a wrapped row holds.
-    std::size_t rowCount() const { return totalRows(); }
-    std::size_t rowWidth() const { return wrapColumns; }
+    std::size_t rowCount() const { return layout.rowCount(); }
+    std::size_t rowWidth() const { return layout.width(); }
+    // The text of a visual row, and the row and cell column of a position.
+    std::u16string_view rowText(std::size_t row) const;
+    RowLayout::Place placeOf(std::size_t position) const { return layout.placeOf(position); }
     void setWordWrap(bool on);
     void setTextFont(const QFont& font);
 
@@ -63,16 +81,10 @@ class TextView : public QAbstractScrollArea {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Tab types a tab here, as in any word processor, instead of moving the focus.
     bool focusNextPrevChild(bool) override { return false; }
 
   private:
-    struct RowPlace {
-        std::size_t row = 0;
-        std::size_t column = 0;
-    };
-
     void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
                       bool typing);
     void applyEdit(std::size_t position, std::size_t count, std::u16string_view with);
@@ -83,33 +95,34 @@ class TextView : public QAbstractScrollArea {
     void relayout();
     void updateScrollBars();
     void ensureCursorVisible();
-    std::size_t rowsOfLine(std::size_t line) const;
-    std::size_t totalRows() const { return rowFirst.back(); }
+    void cursorMoved();
+    std::size_t totalRows() const { return layout.rowCount(); }
     std::size_t visibleRows() const;
     std::size_t visibleColumns() const;
-    RowPlace placeOf(std::size_t position) const;
-    std::size_t positionAt(std::size_t row, std::size_t column) const;
-    std::size_t positionAtPoint(QPoint point) const;
-    std::size_t rowStart(std::size_t row, std::size_t* rowEnd) const;
+    std::size_t positionAt(std::size_t row, std::size_t column) const {
+        return layout.positionAt(row, column);
+    }
     std::size_t stepLeft(std::size_t position) const;
     std::size_t stepRight(std::size_t position) const;
     std::size_t wordLeft(std::size_t position) const;
     std::size_t wordRight(std::size_t position) const;
-    QString displayRow(std::size_t from, std::size_t to) const;
+    QRectF cursorCell(std::size_t position, std::size_t extraCells) const;
+    std::size_t preeditCursorCells() const;
+    std::size_t surroundingStart() const;
+    std::size_t surroundingEnd() const;
 
     TextBuffer buffer;
     EditHistory history;
-    std::vector<std::size_t> rowFirst{0, 1};  // first visual row of each line, and the total
+    RowLayout layout{buffer};
+    GridFont grid;
     std::size_t cursor = 0;
     std::size_t anchor = 0;
     std::size_t preferredColumn = 0;
-    std::size_t wrapColumns = 80;
-    std::size_t longestLine = 0;
+    QString preedit;
+    int preeditCursor = 0;
+    bool preeditCursorShown = true;
     bool wrap = true;
     bool filling = true;
-    double charWidth = 8;
-    int lineHeight = 16;
-    int ascent = 12;
 };
 
 }  // namespace lumvex
