@@ -14,13 +14,48 @@ constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
 // The cells of [from, to) when it holds no tab and nothing that could be wide, at most
 // one per unit; else `kUnknown`. Written to let the compiler vectorise it.
-std::size_t simpleCells(std::u16string_view text, std::size_t from, std::size_t to) {
+std::size_t simpleCells(const TextBuffer& buffer, std::size_t from, std::size_t to) {
     bool simple = true;
-    for (auto i = from; i < to; ++i) {
-        simple &= (text[i] < 0x1100) & (text[i] != u'\t');
-    }
+    buffer.forEachStretch(from, to, [&](std::u16string_view stretch) {
+        for (auto const unit : stretch) {
+            simple &= (unit < 0x1100) & (unit != u'\t');
+        }
+    });
     return simple ? to - from : kUnknown;
 }
+
+// Lays out the rows of one line from a copy of a stretch of it at a time: the document
+// keeps its text in pieces, and a line of megabytes is never copied whole for one edit.
+class LineRows {
+  public:
+    LineRows(const TextBuffer& buffer, std::size_t line, std::size_t columns)
+        : buffer(buffer),
+          start(buffer.lineStart(line)),
+          length(buffer.lineEnd(line) - start),
+          columns(columns) {}
+
+    std::size_t size() const { return length; }
+
+    // The end of the row that starts `offset` units into the line.
+    std::size_t rowEnd(std::size_t offset) {
+        // A row of a few hundred cells needs far less than this, marks and all.
+        constexpr std::size_t kReach = 16384;
+        if (offset < copyStart ||
+            (offset - copyStart + kReach > copy.size() && copyStart + copy.size() < length)) {
+            copyStart = offset;
+            copy = buffer.copy(start + offset, std::min(length - offset, 4 * kReach));
+        }
+        return copyStart + wrappedRowEnd(copy, offset - copyStart, copy.size(), columns);
+    }
+
+  private:
+    const TextBuffer& buffer;
+    std::size_t start;
+    std::size_t length;
+    std::size_t columns;
+    std::u16string copy;
+    std::size_t copyStart = 0;
+};
 
 }  // namespace
 
@@ -30,6 +65,7 @@ void RowLayout::setWrap(bool on, std::size_t width) {
 }
 
 void RowLayout::rebuild() {
+    textSize = buffer.size();
     longLines.clear();
     widest = 0;
     auto const lines = buffer.lineCount();
@@ -45,27 +81,26 @@ void RowLayout::rebuild() {
 }
 
 std::vector<std::size_t> RowLayout::layOut(std::size_t line, std::size_t fromOffset) const {
-    auto const text = buffer.text();
-    auto const start = buffer.lineStart(line);
-    auto const end = buffer.lineEnd(line);
+    LineRows rows(buffer, line, columns);
     std::vector<std::size_t> starts{fromOffset};
-    for (auto row = start + fromOffset;;) {
-        row = wrappedRowEnd(text, row, end, columns);
-        if (row >= end) {
+    for (auto row = fromOffset;;) {
+        row = rows.rowEnd(row);
+        if (row >= rows.size()) {
             return starts;
         }
-        starts.push_back(row - start);
+        starts.push_back(row);
     }
 }
 
 // Counts the rows of a line, and keeps the row starts of a long one.
 std::size_t RowLayout::measureLine(std::size_t line) {
-    auto const text = buffer.text();
     auto const start = buffer.lineStart(line);
     auto const end = buffer.lineEnd(line);
-    auto const simple = simpleCells(text, start, end);
+    auto const simple = simpleCells(buffer, start, end);
     if (!wrap) {
-        widest = std::max(widest, simple != kUnknown ? simple : cellsBetween(text, start, end));
+        widest = std::max(widest, simple != kUnknown ? simple
+                                                     : cellsBetween(buffer.copy(start, end - start),
+                                                                    0, end - start));
         return 1;
     }
     if (simple <= columns) {
@@ -88,22 +123,13 @@ const RowLayout::LongLine* RowLayout::longLine(std::size_t line) const {
     return at != longLines.end() && at->line == line ? &*at : nullptr;
 }
 
-void RowLayout::beforeEdit(std::size_t position, std::size_t removed) {
-    // The line before may change too: a CR before the edit can meet an LF after it.
-    editFirstLine = buffer.lineOf(position > 0 ? position - 1 : 0);
-    editLastLine = buffer.lineOf(position + removed);
-    editRemoved = removed;
-}
-
 // Greedy wrapping decides a row from its own start onwards, so rows two before the edited
 // one stand, and once a new row starts where an old one did (behind the edit) all the
 // rows after it are the old ones, moved.
 std::size_t RowLayout::relayOutLongLine(LongLine& entry, std::size_t offset, std::size_t removed,
                                         std::size_t inserted) const {
     auto& old = entry.starts;
-    auto const text = buffer.text();
-    auto const start = buffer.lineStart(entry.line);
-    auto const end = buffer.lineEnd(entry.line);
+    LineRows rows(buffer, entry.line, columns);
     auto const edited =
         static_cast<std::size_t>(std::upper_bound(old.begin(), old.end(), offset) - old.begin()) -
         1;
@@ -111,15 +137,14 @@ std::size_t RowLayout::relayOutLongLine(LongLine& entry, std::size_t offset, std
     std::vector<std::size_t> fresh(old.begin(),
                                    old.begin() + static_cast<std::ptrdiff_t>(from) + 1);
     auto const editEnd = offset + inserted;
-    for (auto row = start + fresh.back();;) {
-        row = wrappedRowEnd(text, row, end, columns);
-        if (row >= end) {
+    for (auto row = fresh.back();;) {
+        row = rows.rowEnd(row);
+        if (row >= rows.size()) {
             break;
         }
-        auto const relative = row - start;
-        fresh.push_back(relative);
-        if (relative > editEnd) {
-            auto const before = relative - inserted + removed;  // where this stood before
+        fresh.push_back(row);
+        if (row > editEnd) {
+            auto const before = row - inserted + removed;  // where this stood before
             auto same = std::lower_bound(old.begin(), old.end(), before);
             if (same != old.end() && *same == before) {
                 for (++same; same != old.end(); ++same) {
@@ -133,10 +158,15 @@ std::size_t RowLayout::relayOutLongLine(LongLine& entry, std::size_t offset, std
     return old.size();
 }
 
+// The lines before the edit and after it are as they were, so the edited lines follow
+// from the line counts before and after; likewise what was removed from the sizes.
 void RowLayout::afterEdit(std::size_t position, std::size_t inserted) {
-    auto const first = editFirstLine;
-    auto const oldLast = editLastLine;
+    auto const removed = textSize + inserted - buffer.size();
+    textSize = buffer.size();
+    // The line before may change too: a CR before the edit can meet an LF after it.
+    auto const first = buffer.lineOf(position > 0 ? position - 1 : 0);
     auto const newLast = buffer.lineOf(position + inserted);
+    auto const oldLast = newLast + (rowFirst.size() - 1) - buffer.lineCount();
     auto const oldRows = rowFirst[oldLast + 1] - rowFirst[first];
     std::size_t newRows = 0;
     auto const newCount = newLast - first + 1;
@@ -144,8 +174,7 @@ void RowLayout::afterEdit(std::size_t position, std::size_t inserted) {
 
     auto* entry = const_cast<LongLine*>(longLine(first));
     if (wrap && entry && oldLast == first && newLast == first) {
-        newRows =
-            relayOutLongLine(*entry, position - buffer.lineStart(first), editRemoved, inserted);
+        newRows = relayOutLongLine(*entry, position - buffer.lineStart(first), removed, inserted);
         rowFirst[first + 1] = rowFirst[first] + newRows;
     } else {
         auto const lower =
@@ -197,22 +226,24 @@ RowLayout::Row RowLayout::row(std::size_t index) const {
         return {line, start + entry->starts[inLine],
                 last ? end : start + entry->starts[inLine + 1]};
     }
-    auto const text = buffer.text();
-    auto rowStart = start;
+    LineRows rows(buffer, line, columns);
+    std::size_t rowStart = 0;
     for (std::size_t i = 0; i < inLine; ++i) {
-        rowStart = wrappedRowEnd(text, rowStart, end, columns);
+        rowStart = rows.rowEnd(rowStart);
     }
-    return {line, rowStart, last ? end : wrappedRowEnd(text, rowStart, end, columns)};
+    return {line, start + rowStart, last ? end : start + rows.rowEnd(rowStart)};
 }
 
 RowLayout::Place RowLayout::placeOf(std::size_t position) const {
-    auto const text = buffer.text();
     auto const line = buffer.lineOf(position);
     auto const start = buffer.lineStart(line);
     auto const end = buffer.lineEnd(line);
     position = std::min(position, end);
+    auto const cellsTo = [this, position](std::size_t from) {
+        return cellsBetween(buffer.copy(from, position - from), 0, position - from);
+    };
     if (!wrap || rowsOf(line) == 1) {
-        return {rowFirst[line], cellsBetween(text, start, position)};
+        return {rowFirst[line], cellsTo(start)};
     }
     std::size_t inLine = 0;
     auto rowStart = start;
@@ -223,8 +254,9 @@ RowLayout::Place RowLayout::placeOf(std::size_t position) const {
                  1;
         rowStart = start + entry->starts[inLine];
     } else {
+        LineRows rows(buffer, line, columns);
         while (inLine + 1 < rowsOf(line)) {
-            auto const next = wrappedRowEnd(text, rowStart, end, columns);
+            auto const next = start + rows.rowEnd(rowStart - start);
             if (position < next) {
                 break;
             }
@@ -232,17 +264,17 @@ RowLayout::Place RowLayout::placeOf(std::size_t position) const {
             ++inLine;
         }
     }
-    return {rowFirst[line] + inLine, cellsBetween(text, rowStart, position)};
+    return {rowFirst[line] + inLine, cellsTo(rowStart)};
 }
 
 std::size_t RowLayout::positionAt(std::size_t index, std::size_t column) const {
     auto const [line, start, end] = row(index);
-    auto const text = buffer.text();
+    auto const text = buffer.copy(start, end - start);
     ClusterWalker walker(text);
     std::size_t cells = 0;
-    auto position = start;
-    while (position < end) {
-        auto const next = std::min(end, walker.clusterEnd(position));
+    std::size_t position = 0;
+    while (position < text.size()) {
+        auto const next = walker.clusterEnd(position);
         auto const wide = walker.cellsOf(position, next, cells);
         if (cells + wide > column) {
             break;
@@ -250,7 +282,7 @@ std::size_t RowLayout::positionAt(std::size_t index, std::size_t column) const {
         cells += wide;
         position = next;
     }
-    return position;
+    return start + position;
 }
 
 }  // namespace lumvex

@@ -22,9 +22,8 @@ class RowLayout {
     std::size_t width() const { return columns; }
     void rebuild();
 
-    // Around a replacement in the text: called with the range about to be replaced, and
-    // again once it has been replaced.
-    void beforeEdit(std::size_t position, std::size_t removed);
+    // Once a stretch of text at `position` has been replaced by `inserted` units (by an
+    // edit, undo or redo).
     void afterEdit(std::size_t position, std::size_t inserted);
 
     std::size_t rowCount() const { return rowFirst.back(); }
@@ -66,11 +65,7 @@ class RowLayout {
     std::size_t columns = 80;
     std::size_t widest = 0;
     bool wrap = true;
-
-    // The lines that the pending edit touches, as they were before it.
-    std::size_t editFirstLine = 0;
-    std::size_t editLastLine = 0;
-    std::size_t editRemoved = 0;
+    std::size_t textSize = 0;  // as last laid out
 };
 
 }  // namespace lumvex

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <new>
 
 #include "output_document/qt/text_cells.h"
 #include "output_document/qt/text_view_accessible.h"
+#include "output_document/text_search.h"
 
 namespace lumvex {
 namespace {
@@ -45,18 +47,21 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TextView::finishFilling() {
     filling = false;
-    history.clear();
+    buffer.clearHistory();
     cursor = anchor = 0;
     relayout();
 }
 
 std::u16string_view TextView::selectedText() const {
     auto const from = std::min(cursor, anchor);
-    return buffer.text().substr(from, std::max(cursor, anchor) - from);
+    selectionCopy = buffer.copy(from, std::max(cursor, anchor) - from);
+    return selectionCopy;
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
-    cursor = clusterStartAt(buffer.text(), position);
+    position = std::min(position, buffer.size());
+    auto const [units, start] = around(position);
+    cursor = start + clusterStartAt(units, position - start);
     if (!keepAnchor) {
         anchor = cursor;
     }
@@ -103,7 +108,16 @@ void TextView::setTextFont(const QFont& font) {
 
 std::u16string_view TextView::rowText(std::size_t row) const {
     auto const [line, start, end] = layout.row(row);
-    return buffer.text().substr(start, end - start);
+    selectionCopy = buffer.copy(start, end - start);
+    return selectionCopy;
+}
+
+// Cluster boundaries need a little text on either side of a position. A cluster that
+// reaches further than this is taken as ending there.
+TextView::Around TextView::around(std::size_t position) const {
+    auto const from = position > 64 ? position - 64 : 0;
+    auto const to = std::min(buffer.size(), position + 1024);
+    return {buffer.copy(from, to - from), from};
 }
 
 void TextView::replaceText(std::size_t position, std::size_t count, const QString& with) {
@@ -128,6 +142,7 @@ void TextView::relayout() {
     }
     layout.setWrap(wrap, visibleColumns());
     layout.rebuild();
+    layoutSize = buffer.size();
     updateScrollBars();
     viewport()->update();
 }
@@ -166,10 +181,10 @@ std::size_t TextView::positionAtPoint(QPoint point) const {
 // the character there, or one cell at the end of a row.
 QRectF TextView::cursorCell(std::size_t position, std::size_t extraCells) const {
     auto const place = placeOf(position);
-    auto const text = buffer.text();
     auto width = std::size_t{1};
     if (auto const [line, start, end] = layout.row(place.row); position < end) {
-        width = cellsBetween(text, position, nextClusterBoundary(text, position), place.column);
+        auto const text = buffer.copy(position, std::min<std::size_t>(end - position, 1024));
+        width = cellsBetween(text, 0, nextClusterBoundary(text, 0), place.column);
     }
     auto const firstRow = static_cast<double>(verticalScrollBar()->value());
     auto const firstColumn = wrap ? 0.0 : static_cast<double>(horizontalScrollBar()->value());
@@ -217,7 +232,6 @@ void TextView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setFont(font());
     painter.setLayoutDirection(Qt::LeftToRight);
-    auto const text = buffer.text();
     auto const cellWidth = grid.cellWidth();
     auto const lineHeight = grid.lineHeight();
     auto const firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
@@ -236,18 +250,19 @@ void TextView::paintEvent(QPaintEvent*) {
         auto const index = firstRow + i;
         auto const [line, start, end] = layout.row(index);
         int const top = static_cast<int>(i) * lineHeight;
+        auto const text = buffer.copy(start, end - start);
         if (selFrom < selTo && selFrom <= end && selTo > start) {
-            auto const a = std::max(selFrom, start);
-            auto const b = std::min(selTo, end);
-            auto const from = cellsBetween(text, start, a);
+            auto const a = std::max(selFrom, start) - start;
+            auto const b = std::min(selTo, end) - start;
+            auto const from = cellsBetween(text, 0, a);
             auto const to = from + std::max<std::size_t>(1, cellsBetween(text, a, b, from));
             painter.fillRect(
                 QRectF(cellX(from), top, static_cast<double>(to - from) * cellWidth, lineHeight),
                 highlight);
         }
-        RowToDraw row{start, end, firstColumn, lastColumn};
+        RowToDraw row{0, text.size(), firstColumn, lastColumn};
         if (composing > 0 && index == cursorPlace.row) {
-            row.shiftFrom = cursor;
+            row.shiftFrom = cursor - start;
             row.shiftCells = composing;
         }
         drawRow(painter, grid, text, row, kMargin, top + grid.ascent());
@@ -274,28 +289,51 @@ void TextView::paintEvent(QPaintEvent*) {
 
 // --- editing --------------------------------------------------------------------------
 
-void TextView::applyEdit(std::size_t position, std::size_t count, std::u16string_view with) {
-    bool const told = QAccessible::isActive();
-    auto const removed = told ? toQString(buffer.text().substr(position, count)) : QString();
-    layout.beforeEdit(position, count);
-    buffer.replace(position, count, with);
-    layout.afterEdit(position, with.size());
-    cursor = anchor = position + with.size();
+bool TextView::reportFailure(const Status& status) {
+    if (status) {
+        return false;
+    }
+    emit editFailed(QString::fromStdString(status.error().message()));
+    return true;
+}
+
+// After `inserted` units took the place of `removed` ones at `position`.
+void TextView::editDone(std::size_t position, std::size_t inserted, const QString& removed) {
+    auto const removedCount = layoutSize + inserted - buffer.size();
+    try {
+        layout.afterEdit(position, inserted);
+        layoutSize = buffer.size();
+    } catch (const std::bad_alloc&) {
+        // No room for the new rows: the edit is taken back rather than shown half.
+        RestoredText restored;
+        if (buffer.undo(restored)) {
+            position = std::min(position, buffer.size());
+            inserted = 0;
+        }
+        relayout();
+        emit editFailed(QString::fromStdString(editOutOfMemory().message()));
+    }
+    cursor = anchor = position + inserted;
     updateScrollBars();
     viewport()->update();
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
-    if (told) {
+    if (QAccessible::isActive()) {
         auto const at = static_cast<int>(position);
-        if (count > 0 && !with.empty()) {
-            QAccessibleTextUpdateEvent replaced(this, at, removed, toQString(with));
+        // Undo and redo do not say what they took away, only how much.
+        auto const gone = removed.size() == static_cast<qsizetype>(removedCount)
+                              ? removed
+                              : QString(static_cast<qsizetype>(removedCount), QChar(0xFFFC));
+        auto const added = QString::fromStdU16String(buffer.copy(position, inserted));
+        if (!gone.isEmpty() && !added.isEmpty()) {
+            QAccessibleTextUpdateEvent replaced(this, at, gone, added);
             QAccessible::updateAccessibility(&replaced);
-        } else if (count > 0) {
-            QAccessibleTextRemoveEvent gone(this, at, removed);
-            QAccessible::updateAccessibility(&gone);
-        } else {
-            QAccessibleTextInsertEvent added(this, at, toQString(with));
-            QAccessible::updateAccessibility(&added);
+        } else if (!gone.isEmpty()) {
+            QAccessibleTextRemoveEvent erased(this, at, gone);
+            QAccessible::updateAccessibility(&erased);
+        } else if (!added.isEmpty()) {
+            QAccessibleTextInsertEvent typed(this, at, added);
+            QAccessible::updateAccessibility(&typed);
         }
     }
     cursorMoved();
@@ -307,10 +345,12 @@ void TextView::replaceRange(std::size_t position, std::size_t count, std::u16str
     if (count == 0 && with.empty()) {
         return;
     }
-    Edit edit{position, std::u16string(buffer.text().substr(position, count)),
-              std::u16string(with)};
-    history.record(std::move(edit), typing);
-    applyEdit(position, count, with);
+    auto const removed = QAccessible::isActive()
+                             ? QString::fromStdU16String(buffer.copy(position, count))
+                             : QString();
+    if (!reportFailure(buffer.replace(position, count, with, typing))) {
+        editDone(position, with.size(), removed);
+    }
 }
 
 void TextView::insertText(const QString& text) {
@@ -319,14 +359,16 @@ void TextView::insertText(const QString& text) {
 }
 
 void TextView::undo() {
-    if (auto edit = history.takeUndo()) {
-        applyEdit(edit->position, edit->inserted.size(), edit->removed);
+    RestoredText restored;
+    if (buffer.canUndo() && !reportFailure(buffer.undo(restored))) {
+        editDone(restored.position, restored.length, QString());
     }
 }
 
 void TextView::redo() {
-    if (auto edit = history.takeRedo()) {
-        applyEdit(edit->position, edit->removed.size(), edit->inserted);
+    RestoredText restored;
+    if (buffer.canRedo() && !reportFailure(buffer.redo(restored))) {
+        editDone(restored.position, restored.length, QString());
     }
 }
 
@@ -359,30 +401,28 @@ bool TextView::findNext(const QString& needle) {
         return false;
     }
     auto const pattern = toView(needle);
-    auto const text = buffer.text();
-    std::boyer_moore_horspool_searcher const searcher(pattern.begin(), pattern.end());
-    auto const from = text.begin() + static_cast<std::ptrdiff_t>(std::max(cursor, anchor));
-    auto found = std::search(from, text.end(), searcher);
-    if (found == text.end()) {
-        found = std::search(text.begin(), text.end(), searcher);  // wrap around to the top
-        if (found == text.end()) {
+    auto found = findText(buffer, pattern, std::max(cursor, anchor), SearchOptions{});
+    if (!found) {
+        found = findText(buffer, pattern, 0, SearchOptions{});  // wrap around to the top
+        if (!found) {
             return false;
         }
     }
-    auto const at = static_cast<std::size_t>(found - text.begin());
-    setCursorPosition(at);
-    setCursorPosition(at + pattern.size(), true);
+    setCursorPosition(*found);
+    setCursorPosition(*found + pattern.size(), true);
     return true;
 }
 
 // One grapheme cluster: a surrogate pair, a letter with its marks, an emoji sequence
 // and CR LF are each one step.
 std::size_t TextView::stepLeft(std::size_t position) const {
-    return previousClusterBoundary(buffer.text(), position);
+    auto const [units, start] = around(position);
+    return start + previousClusterBoundary(units, position - start);
 }
 
 std::size_t TextView::stepRight(std::size_t position) const {
-    return nextClusterBoundary(buffer.text(), position);
+    auto const [units, start] = around(position);
+    return start + nextClusterBoundary(units, position - start);
 }
 
 namespace {
@@ -403,34 +443,35 @@ Kind kindOf(char16_t unit) {
 
 // The start of the next word: past the rest of this run and the blanks after it.
 std::size_t TextView::wordRight(std::size_t position) const {
-    auto const text = buffer.text();
-    if (position < text.size() && kindOf(text[position]) != Kind::Blank) {
-        auto const kind = kindOf(text[position]);
-        while (position < text.size() && kindOf(text[position]) == kind) {
+    auto const size = buffer.size();
+    if (position < size && kindOf(buffer.at(position)) != Kind::Blank) {
+        auto const kind = kindOf(buffer.at(position));
+        while (position < size && kindOf(buffer.at(position)) == kind) {
             ++position;
         }
     }
-    while (position < text.size() && kindOf(text[position]) == Kind::Blank) {
+    while (position < size && kindOf(buffer.at(position)) == Kind::Blank) {
         ++position;
     }
     // A run can end before the marks of its last letter: keep them with it.
-    auto const start = clusterStartAt(text, position);
-    return start == position ? position : nextClusterBoundary(text, start);
+    auto const [units, start] = around(position);
+    auto const cluster = start + clusterStartAt(units, position - start);
+    return cluster == position ? position : start + nextClusterBoundary(units, cluster - start);
 }
 
 // The start of this word, or of the one before when already there.
 std::size_t TextView::wordLeft(std::size_t position) const {
-    auto const text = buffer.text();
-    while (position > 0 && kindOf(text[position - 1]) == Kind::Blank) {
+    while (position > 0 && kindOf(buffer.at(position - 1)) == Kind::Blank) {
         --position;
     }
     if (position > 0) {
-        auto const kind = kindOf(text[position - 1]);
-        while (position > 0 && kindOf(text[position - 1]) == kind) {
+        auto const kind = kindOf(buffer.at(position - 1));
+        while (position > 0 && kindOf(buffer.at(position - 1)) == kind) {
             --position;
         }
     }
-    return clusterStartAt(text, position);
+    auto const [units, start] = around(position);
+    return start + clusterStartAt(units, position - start);
 }
 
 void TextView::eraseBackward(bool word) {
@@ -542,19 +583,21 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     auto const at = positionAtPoint(event->position().toPoint());
-    auto const text = buffer.text();
-    if (at >= text.size() || text[at] == u'\r' || text[at] == u'\n') {
+    auto const size = buffer.size();
+    auto const breaks = [&](std::size_t i) {
+        return buffer.at(i) == u'\r' || buffer.at(i) == u'\n';
+    };
+    if (at >= size || breaks(at)) {
         setCursorPosition(at);
         return;
     }
-    auto const kind = kindOf(text[at]);
+    auto const kind = kindOf(buffer.at(at));
     auto from = at;
-    while (from > 0 && kindOf(text[from - 1]) == kind && text[from - 1] != u'\n' &&
-           text[from - 1] != u'\r') {
+    while (from > 0 && kindOf(buffer.at(from - 1)) == kind && !breaks(from - 1)) {
         --from;
     }
     auto to = at;
-    while (to < text.size() && kindOf(text[to]) == kind && text[to] != u'\r' && text[to] != u'\n') {
+    while (to < size && kindOf(buffer.at(to)) == kind && !breaks(to)) {
         ++to;
     }
     setCursorPosition(from);
@@ -570,7 +613,7 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
 // Composed text is shown at the cursor until the input method commits it; a commit may
 // replace text around the cursor too, and all of it is one step to undo.
 void TextView::inputMethodEvent(QInputMethodEvent* event) {
-    auto const text = buffer.text();
+    auto const size = buffer.size();
     auto const commit = event->commitString();
     if (!commit.isEmpty() || event->replacementLength() > 0) {
         auto from = std::min(cursor, anchor);
@@ -578,8 +621,8 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
             auto const start = static_cast<long long>(cursor) + event->replacementStart();
             from = static_cast<std::size_t>(
-                std::clamp<long long>(start, 0, static_cast<long long>(text.size())));
-            to = std::min(text.size(),
+                std::clamp<long long>(start, 0, static_cast<long long>(size)));
+            to = std::min(size,
                           from + static_cast<std::size_t>(std::max(0, event->replacementLength())));
         }
         replaceRange(from, to - from, toView(commit), commit.size() == 1);
@@ -594,12 +637,11 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
         } else if (attribute.type == QInputMethodEvent::Selection && preedit.isEmpty()) {
             // Positions in the text that the surrounding-text query reported.
             auto const base = surroundingStart();
-            auto const size = buffer.size();
-            setCursorPosition(
-                std::min(size, base + static_cast<std::size_t>(std::max(0, attribute.start))));
-            setCursorPosition(std::min(size, base + static_cast<std::size_t>(std::max(
-                                                        0, attribute.start + attribute.length))),
-                              true);
+            auto const from = static_cast<std::size_t>(std::max(0, attribute.start));
+            auto const to =
+                static_cast<std::size_t>(std::max(0, attribute.start + attribute.length));
+            setCursorPosition(base + from);
+            setCursorPosition(base + to, true);
         }
     }
     ensureCursorVisible();
@@ -612,20 +654,27 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
 constexpr std::size_t kSurrounding = 1024;
 
 std::size_t TextView::surroundingStart() const {
-    auto const text = buffer.text();
-    auto const line = buffer.lineOf(cursor);
-    auto const start = buffer.lineStart(line);
-    return cursor - start > kSurrounding ? clusterStartAt(text, cursor - kSurrounding) : start;
+    auto const start = buffer.lineStart(buffer.lineOf(cursor));
+    if (cursor - start <= kSurrounding) {
+        return start;
+    }
+    auto const [units, from] = around(cursor - kSurrounding);
+    return from + clusterStartAt(units, cursor - kSurrounding - from);
 }
 
 std::size_t TextView::surroundingEnd() const {
-    auto const text = buffer.text();
     auto const end = buffer.lineEnd(buffer.lineOf(cursor));
-    return end - cursor > kSurrounding ? clusterStartAt(text, cursor + kSurrounding) : end;
+    if (end - cursor <= kSurrounding) {
+        return end;
+    }
+    auto const [units, from] = around(cursor + kSurrounding);
+    return from + clusterStartAt(units, cursor + kSurrounding - from);
 }
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
-    auto const text = buffer.text();
+    auto const text = [this](std::size_t from, std::size_t to) {
+        return QString::fromStdU16String(buffer.copy(from, to - from));
+    };
     auto const offset = [this](std::size_t position) {
         auto const from = surroundingStart();
         return static_cast<int>(std::clamp(position, from, surroundingEnd()) - from);
@@ -650,7 +699,7 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
             return font();
         case Qt::ImSurroundingText: {
             auto const from = surroundingStart();
-            return toQString(text.substr(from, surroundingEnd() - from));
+            return text(from, surroundingEnd());
         }
         case Qt::ImCursorPosition:
             return offset(cursor);
@@ -661,14 +710,14 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
                 surroundingStart() + static_cast<std::size_t>(offset(std::min(cursor, anchor)));
             auto const to =
                 surroundingStart() + static_cast<std::size_t>(offset(std::max(cursor, anchor)));
-            return toQString(text.substr(from, to - from));
+            return text(from, to);
         }
         case Qt::ImTextBeforeCursor: {
             auto const from = surroundingStart();
-            return toQString(text.substr(from, cursor - from));
+            return text(from, cursor);
         }
         case Qt::ImTextAfterCursor:
-            return toQString(text.substr(cursor, surroundingEnd() - cursor));
+            return text(cursor, surroundingEnd());
         case Qt::ImMaximumTextLength:
             return QVariant();
         default:

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "output_document/edit_history.h"
 #include "output_document/qt/row_layout.h"
 #include "output_document/qt/row_painter.h"
 #include "output_document/text_buffer.h"
@@ -28,7 +27,11 @@ class TextView : public QAbstractScrollArea {
     TextBuffer& textWhileFilling() { return buffer; }
     void finishFilling();
 
+    // The whole text in one piece: after edits this joins the document's pieces, so
+    // it is for work on the whole text, not for each key.
     std::u16string_view text() const { return buffer.text(); }
+    const TextBuffer& document() const { return buffer; }
+    // A copy of the selection, valid until the next call.
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
     std::size_t anchorPosition() const { return anchor; }
@@ -49,14 +52,15 @@ class TextView : public QAbstractScrollArea {
     // The laid-out rows, and how many characters a wrapped row holds.
     std::size_t rowCount() const { return layout.rowCount(); }
     std::size_t rowWidth() const { return layout.width(); }
-    // The text of a visual row, and the row and cell column of a position.
+    // A copy of the text of a visual row (valid until the next call), and the row and
+    // cell column of a position.
     std::u16string_view rowText(std::size_t row) const;
     RowLayout::Place placeOf(std::size_t position) const { return layout.placeOf(position); }
     void setWordWrap(bool on);
     void setTextFont(const QFont& font);
 
-    bool canUndo() const { return history.canUndo(); }
-    bool canRedo() const { return history.canRedo(); }
+    bool canUndo() const { return buffer.canUndo(); }
+    bool canRedo() const { return buffer.canRedo(); }
 
     // Inserts at the cursor in place of the selection, as typing does.
     void insertText(const QString& text);
@@ -72,6 +76,8 @@ class TextView : public QAbstractScrollArea {
 
   signals:
     void edited();
+    // An edit could not be made (too little memory); the text is unchanged.
+    void editFailed(const QString& message);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,7 +93,8 @@ class TextView : public QAbstractScrollArea {
   private:
     void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
                       bool typing);
-    void applyEdit(std::size_t position, std::size_t count, std::u16string_view with);
+    void editDone(std::size_t position, std::size_t inserted, const QString& removed);
+    bool reportFailure(const Status& status);
     void eraseBackward(bool word);
     void eraseForward(bool word);
     bool moveCursorForKey(QKeyEvent* event);
@@ -111,9 +118,16 @@ class TextView : public QAbstractScrollArea {
     std::size_t surroundingStart() const;
     std::size_t surroundingEnd() const;
 
+    struct Around {
+        std::u16string units;
+        std::size_t start = 0;
+    };
+    Around around(std::size_t position) const;
+
     TextBuffer buffer;
-    EditHistory history;
+    mutable std::u16string selectionCopy;
     RowLayout layout{buffer};
+    std::size_t layoutSize = 0;  // the text's size when the rows were last brought up to date
     GridFont grid;
     std::size_t cursor = 0;
     std::size_t anchor = 0;

@@ -110,20 +110,21 @@ void TextViewAccessible::setCursorPosition(int position) {
 }
 
 QString TextViewAccessible::text(int startOffset, int endOffset) const {
-    auto const text = view()->text();
-    auto const from = std::min(text.size(), static_cast<std::size_t>(std::max(0, startOffset)));
-    auto const to = std::clamp(static_cast<std::size_t>(std::max(0, endOffset)), from, text.size());
-    return toQString(text.substr(from, to - from));
+    auto const& document = view()->document();
+    auto const size = document.size();
+    auto const from = std::min(size, static_cast<std::size_t>(std::max(0, startOffset)));
+    auto const to = std::clamp(static_cast<std::size_t>(std::max(0, endOffset)), from, size);
+    return toQString(document.copy(from, to - from));
 }
 
 int TextViewAccessible::characterCount() const {
-    return static_cast<int>(std::min<std::size_t>(view()->text().size(), INT_MAX));
+    return static_cast<int>(std::min<std::size_t>(view()->document().size(), INT_MAX));
 }
 
 std::pair<int, int> TextViewAccessible::pieceAt(int offset,
                                                 QAccessible::TextBoundaryType type) const {
-    auto const text = view()->text();
-    auto const size = text.size();
+    auto const& buffer = view()->document();
+    auto const size = buffer.size();
     auto const at = std::min(size, static_cast<std::size_t>(std::max(0, offset)));
     auto const piece = [](std::size_t from, std::size_t to) {
         return std::pair<int, int>(static_cast<int>(from), static_cast<int>(to));
@@ -132,11 +133,12 @@ std::pair<int, int> TextViewAccessible::pieceAt(int offset,
         return piece(0, size);
     }
     if (type == QAccessible::CharBoundary) {
-        auto const start = clusterStartAt(text, at);
-        return piece(start, nextClusterBoundary(text, start));
+        auto const from = at > 64 ? at - 64 : 0;
+        auto const near = buffer.copy(from, std::min<std::size_t>(size - from, 1024));
+        auto const start = clusterStartAt(near, at - from);
+        return piece(from + start, from + nextClusterBoundary(near, start));
     }
     // Lines and paragraphs are the same here: a line ends at CR, LF or CR LF, included.
-    auto const& buffer = view()->textWhileFilling();
     auto const line = buffer.lineOf(at);
     auto const lineStart = buffer.lineStart(line);
     auto const lineEnd = buffer.lineEnd(line);
@@ -147,9 +149,9 @@ std::pair<int, int> TextViewAccessible::pieceAt(int offset,
     if (at >= lineEnd) {
         return piece(at, std::max(at, next));  // the line break itself
     }
-    auto const from = at - lineStart > kReach ? clusterStartAt(text, at - kReach) : lineStart;
-    auto const to = lineEnd - at > kReach ? clusterStartAt(text, at + kReach) : lineEnd;
-    auto const window = toQString(text.substr(from, to - from));
+    auto const from = at - lineStart > kReach ? at - kReach : lineStart;
+    auto const to = lineEnd - at > kReach ? at + kReach : lineEnd;
+    auto const window = toQString(buffer.copy(from, to - from));
     QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                                  : QTextBoundaryFinder::Sentence,
                                window);
