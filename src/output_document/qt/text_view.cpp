@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <new>
 
 #include "output_document/qt/text_cells.h"
@@ -21,8 +20,6 @@
 
 namespace lumvex {
 namespace {
-
-constexpr int kMargin = 4;
 
 std::u16string_view toView(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -42,6 +39,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
     setInputMethodHints(Qt::ImhMultiLine);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
+    setAcceptDrops(true);
     setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
@@ -67,12 +65,17 @@ void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
     }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
-    cursorMoved();
+    cursorChanged();
+    informAssistants();
+}
+
+void TextView::select(std::size_t from, std::size_t to) {
+    setCursorPosition(from);
+    setCursorPosition(to, true);
 }
 
 // Tells the input method and assistive technology where the cursor went.
-void TextView::cursorMoved() {
-    viewport()->update();
+void TextView::informAssistants() {
     if (hasFocus()) {
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     }
@@ -101,8 +104,17 @@ void TextView::setWordWrap(bool on) {
 }
 
 void TextView::setTextFont(const QFont& font) {
+    chosenFont = font;
+    zoom = 0;
+    applyFont(font);
+}
+
+void TextView::applyFont(const QFont& font) {
     setFont(font);
     grid.setFont(font);
+    charWidth = grid.cellWidth();
+    lineHeight = grid.lineHeight();
+    ascent = grid.ascent();
     relayout();
 }
 
@@ -118,11 +130,6 @@ TextView::Around TextView::around(std::size_t position) const {
     auto const from = position > 64 ? position - 64 : 0;
     auto const to = std::min(buffer.size(), position + 1024);
     return {buffer.copy(from, to - from), from};
-}
-
-void TextView::replaceText(std::size_t position, std::size_t count, const QString& with) {
-    position = std::min(position, buffer.size());
-    replaceRange(position, std::min(count, buffer.size() - position), toView(with), false);
 }
 
 // --- layout ---------------------------------------------------------------------------
@@ -246,26 +253,41 @@ void TextView::paintEvent(QPaintEvent*) {
         return kMargin +
                (static_cast<double>(column) - static_cast<double>(firstColumn)) * cellWidth;
     };
+    auto const highlightedText = palette().color(QPalette::HighlightedText);
     for (std::size_t i = 0; i <= visibleRows() && firstRow + i < totalRows(); ++i) {
         auto const index = firstRow + i;
         auto const [line, start, end] = layout.row(index);
         int const top = static_cast<int>(i) * lineHeight;
         auto const text = buffer.copy(start, end - start);
-        if (selFrom < selTo && selFrom <= end && selTo > start) {
-            auto const a = std::max(selFrom, start) - start;
-            auto const b = std::min(selTo, end) - start;
-            auto const from = cellsBetween(text, 0, a);
-            auto const to = from + std::max<std::size_t>(1, cellsBetween(text, a, b, from));
-            painter.fillRect(
-                QRectF(cellX(from), top, static_cast<double>(to - from) * cellWidth, lineHeight),
-                highlight);
-        }
         RowToDraw row{0, text.size(), firstColumn, lastColumn};
         if (composing > 0 && index == cursorPlace.row) {
             row.shiftFrom = cursor - start;
             row.shiftCells = composing;
         }
         drawRow(painter, grid, text, row, kMargin, top + grid.ascent());
+        if (selFrom < selTo && selFrom <= end && selTo > start) {
+            auto const a = std::max(selFrom, start) - start;
+            auto const b = std::min(selTo, end) - start;
+            auto const from = cellsBetween(text, 0, a);
+            auto const to = from + std::max<std::size_t>(1, cellsBetween(text, a, b, from));
+            QRectF const selected(cellX(from), top, static_cast<double>(to - from) * cellWidth,
+                                  lineHeight);
+            // The selected part again, in the selection's own colours.
+            painter.save();
+            painter.setClipRect(selected);
+            painter.fillRect(selected, highlight);
+            painter.setPen(highlightedText);
+            drawRow(painter, grid, text, row, kMargin, top + grid.ascent());
+            painter.restore();
+        }
+    }
+    if (dropCaret != SIZE_MAX) {
+        auto const place = placeOf(dropCaret);
+        if (place.row >= firstRow && place.row <= firstRow + visibleRows()) {
+            int const y = static_cast<int>(place.row - firstRow) * lineHeight;
+            painter.fillRect(QRectF(cellX(place.column), y, 2, lineHeight),
+                             palette().color(QPalette::Text));
+        }
     }
     if (cursorPlace.row >= firstRow && cursorPlace.row <= firstRow + visibleRows()) {
         int const top = static_cast<int>(cursorPlace.row - firstRow) * lineHeight;
@@ -279,7 +301,7 @@ void TextView::paintEvent(QPaintEvent*) {
                 QRectF(x, top + lineHeight - 2, static_cast<double>(composing) * cellWidth, 1),
                 palette().color(QPalette::Text));
         }
-        if (hasFocus() && (preedit.isEmpty() || preeditCursorShown)) {
+        if (hasFocus() && (preedit.isEmpty() ? caretShown : preeditCursorShown)) {
             auto const extra = preedit.isEmpty() ? 0 : preeditCursorCells();
             painter.fillRect(QRectF(cellX(cursorPlace.column + extra), top, 2, lineHeight),
                              palette().color(QPalette::Text));
@@ -336,8 +358,9 @@ void TextView::editDone(std::size_t position, std::size_t inserted, const QStrin
             QAccessible::updateAccessibility(&typed);
         }
     }
-    cursorMoved();
     emit edited();
+    cursorChanged();
+    informAssistants();
 }
 
 void TextView::replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
@@ -345,12 +368,35 @@ void TextView::replaceRange(std::size_t position, std::size_t count, std::u16str
     if (count == 0 && with.empty()) {
         return;
     }
+    keepPublishedSelection();
     auto const removed = QAccessible::isActive()
                              ? QString::fromStdU16String(buffer.copy(position, count))
                              : QString();
     if (!reportFailure(buffer.replace(position, count, with, typing))) {
         editDone(position, with.size(), removed);
     }
+}
+
+void TextView::replaceText(std::size_t position, std::size_t count, std::u16string_view with) {
+    replaceRange(position, count, with, false);
+}
+
+std::size_t TextView::replaceAll(std::u16string_view needle, std::u16string_view with,
+                                 const SearchOptions& options) {
+    keepPublishedSelection();
+    std::size_t replaced = 0;
+    if (!reportFailure(lumvex::replaceAll(buffer, needle, with, options, replaced)) &&
+        replaced > 0) {
+        // Matches all over the text: the rows are laid out afresh.
+        relayout();
+        cursor = anchor = std::min(cursor, buffer.size());
+        preferredColumn = placeOf(cursor).column;
+        ensureCursorVisible();
+        emit edited();
+        cursorChanged();
+        informAssistants();
+    }
+    return replaced;
 }
 
 void TextView::insertText(const QString& text) {
@@ -360,6 +406,7 @@ void TextView::insertText(const QString& text) {
 
 void TextView::undo() {
     RestoredText restored;
+    keepPublishedSelection();
     if (buffer.canUndo() && !reportFailure(buffer.undo(restored))) {
         editDone(restored.position, restored.length, QString());
     }
@@ -367,6 +414,7 @@ void TextView::undo() {
 
 void TextView::redo() {
     RestoredText restored;
+    keepPublishedSelection();
     if (buffer.canRedo() && !reportFailure(buffer.redo(restored))) {
         editDone(restored.position, restored.length, QString());
     }
@@ -393,24 +441,8 @@ void TextView::paste() {
 void TextView::selectAll() {
     anchor = 0;
     cursor = buffer.size();
-    cursorMoved();
-}
-
-bool TextView::findNext(const QString& needle) {
-    if (needle.isEmpty()) {
-        return false;
-    }
-    auto const pattern = toView(needle);
-    auto found = findText(buffer, pattern, std::max(cursor, anchor), SearchOptions{});
-    if (!found) {
-        found = findText(buffer, pattern, 0, SearchOptions{});  // wrap around to the top
-        if (!found) {
-            return false;
-        }
-    }
-    setCursorPosition(*found);
-    setCursorPosition(*found + pattern.size(), true);
-    return true;
+    cursorChanged();
+    informAssistants();
 }
 
 // One grapheme cluster: a surrogate pair, a letter with its marks, an emoji sequence
@@ -517,10 +549,15 @@ bool TextView::moveCursorForKey(QKeyEvent* event) {
             keepColumn = true;
             break;
         case Qt::Key_PageUp:
+            // The view turns a page with the cursor, which keeps its place on screen.
+            verticalScrollBar()->setValue(verticalScrollBar()->value() -
+                                          static_cast<int>(pageRows));
             target = positionAt(place.row > pageRows ? place.row - pageRows : 0, preferredColumn);
             keepColumn = true;
             break;
         case Qt::Key_PageDown:
+            verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                          static_cast<int>(pageRows));
             target = positionAt(place.row + pageRows, preferredColumn);
             keepColumn = true;
             break;
@@ -542,7 +579,7 @@ bool TextView::moveCursorForKey(QKeyEvent* event) {
 }
 
 void TextView::keyPressEvent(QKeyEvent* event) {
-    if (moveCursorForKey(event)) {
+    if (handleDesktopKey(event) || moveCursorForKey(event)) {
         return;
     }
     bool const control = event->modifiers() & Qt::ControlModifier;
@@ -571,6 +608,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextView::mousePressEvent(QMouseEvent* event) {
+    if (handleDesktopPress(event)) {
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         setCursorPosition(positionAtPoint(event->position().toPoint()),
                           event->modifiers() & Qt::ShiftModifier);
@@ -582,6 +622,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    lastDoubleClick = event->timestamp();  // a press soon after makes it a triple click
     auto const at = positionAtPoint(event->position().toPoint());
     auto const size = buffer.size();
     auto const breaks = [&](std::size_t i) {
@@ -605,8 +646,11 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {
+    if (handleDesktopMove(event)) {
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
-        setCursorPosition(positionAtPoint(event->position().toPoint()), true);
+        followPointer(event->position().toPoint());
     }
 }
 

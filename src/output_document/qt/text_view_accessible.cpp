@@ -229,9 +229,12 @@ void TextViewAccessible::insertText(int offset, const QString& text) {
 }
 
 void TextViewAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-    auto const from = static_cast<std::size_t>(std::max(0, startOffset));
-    auto const to = static_cast<std::size_t>(std::max(startOffset, endOffset));
-    view()->replaceText(from, to - from, text);
+    auto const size = view()->document().size();
+    auto const from = std::min(size, static_cast<std::size_t>(std::max(0, startOffset)));
+    auto const to = std::clamp(static_cast<std::size_t>(std::max(0, endOffset)), from, size);
+    view()->replaceText(from, to - from,
+                        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<std::size_t>(text.size())));
 }
 
 }  // namespace lumvex
