@@ -47,6 +47,8 @@ class TextView : public QAbstractScrollArea {
     std::size_t anchorPosition() const { return anchor; }
     // Moves the cursor to the start of the cluster at `position`.
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
+    // Scrolls the cursor's row to the middle of the view, as far as the text allows.
+    void centerCursor();
     bool hasSelection() const { return cursor != anchor; }
     std::size_t selectionStart() const { return std::min(cursor, anchor); }
     std::size_t selectionEnd() const { return std::max(cursor, anchor); }
