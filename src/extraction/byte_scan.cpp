@@ -92,7 +92,10 @@ class Scan {
             return {ScanEnd::Finished, status, {}};
         }
         showProgress();
-        return {ScanEnd::Finished, Status::success(), {length, start, handled, nulPosition, 0}};
+        ScanOutcome outcome;
+        outcome.summary = {length, start, handled, nulPosition, 0};
+        outcome.shrank = !stopped && start - 1 + handled < length;
+        return outcome;
     }
 
   private:

@@ -28,6 +28,8 @@ TEST(CommandLine, SwitchesEncodingAndOutput) {
                   true,
                   Encoding::Utf8,
                   "o"},
+             Case{{"-o", "-", "f"}, true, true, true, Encoding::Utf8, ""},
+             Case{{"-o", "./-", "f"}, true, true, true, Encoding::Utf8, "./-"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);
         ASSERT_EQ(parsed.error, "") << c.arguments.front();
@@ -58,6 +60,9 @@ TEST(CommandLine, UsageErrorsInGerman) {
              Case{{"--min-length", "5", "f"}, "nur zusammen mit --recover"},
              Case{{"--recover", "--min-length", "0", "f"}, "keine ganze Zahl"},
              Case{{"--recover", "--min-length", "vier", "f"}, "keine ganze Zahl"},
+             Case{{"-o", "", "f"}, "braucht einen Dateinamen"},
+             Case{{"--help", "--bogus"}, "Unbekannte Option"},
+             Case{{"--bogus", "--help"}, "Unbekannte Option"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);
         EXPECT_NE(parsed.error.find(c.part), std::string::npos) << parsed.error;

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <new>
 
+#include "output_document/qt/cursor_position_button.h"
 #include "output_document/qt/text_view.h"
 #include "shared/atomic_file.h"
 
@@ -21,6 +23,11 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(view);
     createActions();
+    // The status bar is shared: passing notes on the left (showMessage), lasting parts
+    // such as the cursor's place on the right.
+    auto* position = new CursorPositionButton(*view, this);
+    statusBar()->addPermanentWidget(position);
+    connect(position, &QToolButton::clicked, this, &DocumentWindow::gotoLine);
     updateTitle();
     resize(800, 600);
     connect(view, &TextView::edited, this, &DocumentWindow::markEdited);
@@ -75,12 +82,18 @@ void DocumentWindow::createActions() {
     wrapAction->setChecked(view->wordWrap());
     connect(wrapAction, &QAction::toggled, view, &TextView::setWordWrap);
     viewMenu->addAction(QStringLiteral("&Schriftart…"), this, &DocumentWindow::chooseFont);
+    viewMenu->addSeparator();
+    // The view takes these keys itself (also from the keypad and the wheel); the menu
+    // names them.
+    viewMenu->addAction(QStringLiteral("&Vergrößern\tStrg++"), view, &TextView::zoomIn);
+    viewMenu->addAction(QStringLiteral("Ver&kleinern\tStrg+-"), view, &TextView::zoomOut);
+    viewMenu->addAction(QStringLiteral("&Originalgröße\tStrg+0"), view, &TextView::resetZoom);
 }
 
 void DocumentWindow::createEditActions(QMenu* menu) {
     undoAction = menu->addAction(QStringLiteral("&Rückgängig"), view, &TextView::undo);
     undoAction->setShortcut(QKeySequence::Undo);
-    redoAction = menu->addAction(QStringLiteral("&Wiederholen"), view, &TextView::redo);
+    redoAction = menu->addAction(QStringLiteral("Wieder&herstellen"), view, &TextView::redo);
     redoAction->setShortcut(QKeySequence::Redo);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut)
@@ -89,13 +102,20 @@ void DocumentWindow::createEditActions(QMenu* menu) {
         ->setShortcut(QKeySequence::Copy);
     menu->addAction(QStringLiteral("&Einfügen"), view, &TextView::paste)
         ->setShortcut(QKeySequence::Paste);
+    menu->addAction(QStringLiteral("&Löschen\tEntf"), view, &TextView::deleteSelection);
     menu->addAction(QStringLiteral("Alles &markieren"), view, &TextView::selectAll)
         ->setShortcut(QKeySequence::SelectAll);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Suchen…"), this, &DocumentWindow::find)
         ->setShortcut(QKeySequence::Find);
+    menu->addAction(QStringLiteral("&Ersetzen…"), this, &DocumentWindow::replace)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     menu->addAction(QStringLiteral("&Weitersuchen"), this, &DocumentWindow::findNext)
         ->setShortcut(QKeySequence(Qt::Key_F3));
+    menu->addAction(QStringLiteral("&Rückwärts suchen"), this, &DocumentWindow::findPrevious)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    menu->addAction(QStringLiteral("&Gehe zu Zeile…"), this, &DocumentWindow::gotoLine)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 void DocumentWindow::markEdited() {
@@ -125,8 +145,9 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
         lost > 0 && !dialogs->confirmLossySave(lost, where.format)) {
         return false;
     }
-    auto const status =
-        writeFileAtomically(where.path.toStdString(), encodeForSave(text, where.format));
+    // The name's bytes as the file system has them, which need not be UTF-8.
+    auto const status = writeFileAtomically(QFile::encodeName(where.path).toStdString(),
+                                            encodeForSave(text, where.format));
     if (!status) {
         auto message = QString::fromStdString(status.error().message());
         dialogs->showError(message + QStringLiteral("\nDie bisherige Datei bleibt unverändert."));
@@ -152,23 +173,6 @@ bool DocumentWindow::saveAs() {
     return chosen && saveTo(*chosen);
 }
 
-void DocumentWindow::find() {
-    if (auto const text = dialogs->askFindText(searchText)) {
-        searchText = *text;
-        findNext();
-    }
-}
-
-void DocumentWindow::findNext() {
-    if (searchText.isEmpty()) {
-        find();
-        return;
-    }
-    if (!view->findNext(searchText)) {
-        dialogs->showError(QStringLiteral("„%1“ wurde nicht gefunden.").arg(searchText));
-    }
-}
-
 void DocumentWindow::chooseFont() {
     if (auto const font = dialogs->chooseFont(view->font())) {
         view->setTextFont(*font);
@@ -179,7 +183,8 @@ bool DocumentWindow::maybeSave() {
     if (!unsaved) {
         return true;
     }
-    switch (dialogs->askSaveChanges(hasFile ? QFileInfo(target.path).fileName() : name)) {
+    auto const shown = hasFile ? QFileInfo(target.path).fileName() : name;
+    switch (dialogs->askSaveChanges(QString::fromStdString(printableName(shown.toStdString())))) {
         case SaveChoice::Save:
             return save();
         case SaveChoice::Discard:

@@ -1,18 +1,31 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QFont>
+#include <QMimeData>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "output_document/qt/row_layout.h"
+#include "output_document/qt/row_painter.h"
 #include "output_document/text_buffer.h"
 
 namespace lumvex {
 
-// The editing surface of a document window. It draws only the rows in view, in a
-// fixed-pitch font, so one line of many megabytes costs no more than a short one;
-// the text widgets that lay out whole paragraphs take minutes on such input.
+struct SearchOptions;
+
+// The editing surface of a document window. It draws only the rows in view, on a grid
+// of fixed-pitch cells, so one line of many megabytes costs no more than a short one;
+// the text widgets that lay out whole paragraphs take minutes on such input. The cursor
+// moves between grapheme clusters, never inside one.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -31,12 +44,32 @@ class TextView : public QAbstractScrollArea {
     // A copy of the selection, valid until the next call.
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
+    std::size_t anchorPosition() const { return anchor; }
+    // Moves the cursor to the start of the cluster at `position`.
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
+    // Scrolls the cursor's row to the middle of the view, as far as the text allows.
+    void centerCursor();
+    bool hasSelection() const { return cursor != anchor; }
+    std::size_t selectionStart() const { return std::min(cursor, anchor); }
+    std::size_t selectionEnd() const { return std::max(cursor, anchor); }
+    // Selects from `from` to `to`; the cursor stands at `to`.
+    void select(std::size_t from, std::size_t to);
+    // The cell of the character at `position`, in viewport coordinates, and the
+    // position nearest to a point in them.
+    QRect cellRect(std::size_t position) const;
+    std::size_t positionAtPoint(QPoint point) const;
+    // Text being composed in an input method, shown at the cursor but not yet typed.
+    const QString& preeditText() const { return preedit; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     bool wordWrap() const { return wrap; }
     // The laid-out rows, and how many characters a wrapped row holds.
-    std::size_t rowCount() const { return totalRows(); }
-    std::size_t rowWidth() const { return wrapColumns; }
+    std::size_t rowCount() const { return layout.rowCount(); }
+    std::size_t rowWidth() const { return layout.width(); }
+    // A copy of the text of a visual row (valid until the next call), and the row and
+    // cell column of a position.
+    std::u16string_view rowText(std::size_t row) const;
+    RowLayout::Place placeOf(std::size_t position) const { return layout.placeOf(position); }
     void setWordWrap(bool on);
     void setTextFont(const QFont& font);
 
@@ -45,7 +78,17 @@ class TextView : public QAbstractScrollArea {
 
     // Inserts at the cursor in place of the selection, as typing does.
     void insertText(const QString& text);
-    bool findNext(const QString& needle);
+    // Replaces a stretch of text as one step of undo and puts the cursor after it.
+    void replaceText(std::size_t position, std::size_t count, std::u16string_view with);
+    // Replaces every match in one pass, as one step of undo; returns how many there were.
+    std::size_t replaceAll(std::u16string_view needle, std::u16string_view with,
+                           const SearchOptions& options);
+
+    // Points added to the chosen font by zooming; 0 is the font itself.
+    int zoomSteps() const { return zoom; }
+    // Where selecting publishes the selected text and whence the middle button pastes:
+    // the X11 selection, on platforms that have one.
+    void setSelectionClipboardMode(QClipboard::Mode mode) { selectionMode = mode; }
 
   public slots:
     void undo();
@@ -54,9 +97,15 @@ class TextView : public QAbstractScrollArea {
     void copy();
     void paste();
     void selectAll();
+    void deleteSelection();
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
 
   signals:
     void edited();
+    // The cursor or the selection changed, by a move or by an edit.
+    void cursorMoved();
     // An edit could not be made (too little memory); the text is unchanged.
     void editFailed(const QString& message);
 
@@ -67,20 +116,27 @@ class TextView : public QAbstractScrollArea {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-    // Tab types a tab here, as in any word processor, instead of moving the focus.
+    // Tab types a tab here, as in any word processor, instead of moving the focus;
+    // Strg+Tab and Strg+Umschalt+Tab move it.
     bool focusNextPrevChild(bool) override { return false; }
 
   private:
-    struct RowPlace {
-        std::size_t row = 0;
-        std::size_t column = 0;
-    };
+    static constexpr int kMargin = 4;  // between the view's left edge and the text
 
     void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
                       bool typing);
-    void editDone(std::size_t cursorAt);
+    void editDone(std::size_t position, std::size_t inserted, const QString& removed);
     bool reportFailure(const Status& status);
     void eraseBackward(bool word);
     void eraseForward(bool word);
@@ -89,33 +145,78 @@ class TextView : public QAbstractScrollArea {
     void relayout();
     void updateScrollBars();
     void ensureCursorVisible();
-    std::size_t rowsOfLine(std::size_t line) const;
-    std::size_t totalRows() const { return rowFirst.back(); }
+    std::size_t totalRows() const { return layout.rowCount(); }
     std::size_t visibleRows() const;
     std::size_t visibleColumns() const;
-    RowPlace placeOf(std::size_t position) const;
-    std::size_t positionAt(std::size_t row, std::size_t column) const;
-    std::size_t positionAtPoint(QPoint point) const;
-    std::size_t rowStart(std::size_t row, std::size_t* rowEnd) const;
+    std::size_t positionAt(std::size_t row, std::size_t column) const {
+        return layout.positionAt(row, column);
+    }
     std::size_t stepLeft(std::size_t position) const;
     std::size_t stepRight(std::size_t position) const;
     std::size_t wordLeft(std::size_t position) const;
     std::size_t wordRight(std::size_t position) const;
-    QString displayRow(std::size_t from, std::size_t to) const;
+    QRectF cursorCell(std::size_t position, std::size_t extraCells) const;
+    std::size_t preeditCursorCells() const;
+    std::size_t surroundingStart() const;
+    std::size_t surroundingEnd() const;
+
+    struct Around {
+        std::u16string units;
+        std::size_t start = 0;
+    };
+    Around around(std::size_t position) const;
+    void applyFont(const QFont& font);
+    // Tells the input method and assistive technology where the cursor went.
+    void informAssistants();
+
+    // Desktop editing habits, in text_view_desktop.cpp.
+    void cursorChanged();
+    bool handleDesktopKey(QKeyEvent* event);
+    bool handleDesktopPress(QMouseEvent* event);
+    bool handleDesktopMove(QMouseEvent* event);
+    void selectLineAt(std::size_t position);
+    void followPointer(QPoint point);
+    void startDrag();
+    void moveSelectionTo(std::size_t position);
+    void publishSelection();
+    void keepPublishedSelection();
+    void showCaret();
+    std::size_t lineStartAfter(std::size_t position) const;
 
     TextBuffer buffer;
     mutable std::u16string selectionCopy;
-    std::vector<std::size_t> rowFirst{0, 1};  // first visual row of each line, and the total
+    RowLayout layout{buffer};
+    std::size_t layoutSize = 0;  // the text's size when the rows were last brought up to date
+    GridFont grid;
     std::size_t cursor = 0;
     std::size_t anchor = 0;
     std::size_t preferredColumn = 0;
-    std::size_t wrapColumns = 80;
-    std::size_t longestLine = 0;
+    QString preedit;
+    int preeditCursor = 0;
+    bool preeditCursorShown = true;
     bool wrap = true;
     bool filling = true;
     double charWidth = 8;
     int lineHeight = 16;
     int ascent = 12;
+
+    QFont chosenFont;
+    int zoom = 0;
+    int wheelZoom = 0;  // wheel turns short of a whole step
+    QBasicTimer caretTimer;
+    bool caretShown = true;
+    QBasicTimer autoScrollTimer;
+    QPoint pointer;  // where a selecting drag last saw the pointer
+    std::uint64_t lastDoubleClick = 0;
+    bool mayDragSelection = false;
+    QPoint pressPoint;
+    bool draggingOut = false;
+    bool droppedInside = false;
+    std::size_t dropCaret = SIZE_MAX;
+    QClipboard::Mode selectionMode = QClipboard::Selection;
+    QPointer<QMimeData> publishedSelection;
+    std::size_t publishedFrom = 0;
+    std::size_t publishedTo = 0;
 };
 
 }  // namespace lumvex
