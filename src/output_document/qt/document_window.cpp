@@ -71,7 +71,12 @@ void DocumentWindow::createEditActions(QMenu* menu) {
     undoAction = menu->addAction(QStringLiteral("&Rückgängig"), view, &TextView::undo);
     undoAction->setShortcut(QKeySequence::Undo);
     redoAction = menu->addAction(QStringLiteral("&Wiederholen"), view, &TextView::redo);
-    redoAction->setShortcut(QKeySequence::Redo);
+    // Strg+Y as well, where the platform's own redo key is another.
+    auto redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (QKeySequence const ctrlY(Qt::CTRL | Qt::Key_Y); !redoKeys.contains(ctrlY)) {
+        redoKeys << ctrlY;
+    }
+    redoAction->setShortcuts(redoKeys);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut)
         ->setShortcut(QKeySequence::Cut);
