@@ -1,6 +1,12 @@
 // Time from "Öffne&n" to the revealed document, the longest gap between two event
 // passes meanwhile, and how quickly the revealed document answers a keystroke, against
 // the literal design (one append and one event pass per byte) on the 1 MB input.
+//
+// Runs on any Qt platform: offscreen (QT_QPA_PLATFORM=offscreen) for the program's own
+// work, or on an X display such as Xvfb, where the document counts as revealed once the
+// server has mapped and exposed its window, and where drawing goes through the server.
+//
+//   lumvex_open_bench [--no-literal] [MB ...]     (default sizes: 1 and 100 MB text)
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,13 +15,17 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <string_view>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "fixed_file_dialog.h"
 #include "literal_scan.h"
@@ -113,9 +123,27 @@ double keystrokeMs(DocumentWindow& window) {
 
 struct Run {
     double openToRevealMs = 0;
+    double cpuMs = 0;  // of this process: on a shared machine the wall clock says less
     double longestGapMs = 0;
     double keystrokeMs = 0;
 };
+
+double processCpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto const ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// On a display the window is there for the user once the server has mapped it and the
+// first paint has gone out; the offscreen platform exposes it at once.
+void waitUntilExposed(DocumentWindow& window) {
+    auto* handle = window.windowHandle();
+    while (handle != nullptr && !handle->isExposed()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    QApplication::processEvents();
+}
 
 Run openWithForm(const std::filesystem::path& input) {
     Form1 form;
@@ -125,10 +153,15 @@ Run openWithForm(const std::filesystem::path& input) {
     Run run;
     {
         PassClock passes;
+        auto const cpu = processCpuMs();
         auto const start = Clock::now();
         form.findChild<QAction*>(QStringLiteral("ÖffnenMnu"))->trigger();
+        if (auto* window = shownDocument()) {
+            waitUntilExposed(*window);
+        }
         run.openToRevealMs =
             std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        run.cpuMs = processCpuMs() - cpu;
         run.longestGapMs = passes.longestMs();
     }
     if (auto* window = shownDocument()) {
@@ -179,8 +212,10 @@ Run medianOf(int count, Measure measure) {
 }
 
 void print(const char* what, const Run& run) {
-    std::printf("%-34s open-to-reveal %9.1f ms   longest event gap %6.1f ms   keystroke %6.2f ms\n",
-                what, run.openToRevealMs, run.longestGapMs, run.keystrokeMs);
+    std::printf(
+        "%-34s open-to-reveal %9.1f ms (cpu %8.1f ms)   longest event gap %6.1f ms   "
+        "keystroke %6.2f ms\n",
+        what, run.openToRevealMs, run.cpuMs, run.longestGapMs, run.keystrokeMs);
 }
 
 // The offscreen platform that stands in for a display notes each window call it lacks
@@ -197,20 +232,46 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
     useIconCachingStyle();  // as the program does
+    bool literal = true;
+    std::vector<std::size_t> megabytes;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--no-literal") {
+            literal = false;
+        } else {
+            megabytes.push_back(std::strtoull(argv[i], nullptr, 10));
+        }
+    }
+    bool const sizesGiven = !megabytes.empty();
+    if (!sizesGiven) {
+        megabytes = {1, 100};
+    }
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     QTemporaryDir folder;
     auto const small = write(folder, "text-1mb.txt", textLike(1 << 20));
-    auto const large = write(folder, "text-100mb.txt", textLike(100u << 20));
-    auto const line = write(folder, "binary-5mb-no-breaks.bin", oneLongLine(5u << 20));
-
     openWithForm(small);  // warm up: fonts and styles load on first use, for both designs
-    auto const fastSmall = medianOf(15, [&] { return openWithForm(small); });
-    print("1 MB text-like (median of 15)", fastSmall);
-    print("100 MB text-like", openWithForm(large));
-    print("5 MB without line breaks", openWithForm(line));
-
-    auto const literalMs = openLiterally(small);
-    std::printf("%-34s open-to-reveal %9.1f ms\n", "1 MB text-like, literal design", literalMs);
-    std::printf("ratio literal / fast on 1 MB: %.0f x (target: at least 1000 x)\n",
-                literalMs / fastSmall.openToRevealMs);
+    Run fastSmall;
+    for (auto const size : megabytes) {
+        char label[64];
+        if (size == 1) {
+            fastSmall = medianOf(15, [&] { return openWithForm(small); });
+            std::snprintf(label, sizeof label, "1 MB text-like (median of 15)");
+            print(label, fastSmall);
+            continue;
+        }
+        auto const input = write(folder, "text.txt", textLike(size << 20));
+        std::snprintf(label, sizeof label, "%zu MB text-like", size);
+        print(label, openWithForm(input));
+        std::filesystem::remove(input);
+    }
+    if (!sizesGiven) {
+        print("5 MB without line breaks",
+              openWithForm(write(folder, "binary-5mb-no-breaks.bin", oneLongLine(5u << 20))));
+    }
+    if (literal && fastSmall.openToRevealMs > 0) {
+        auto const literalMs = openLiterally(small);
+        std::printf("%-34s open-to-reveal %9.1f ms\n", "1 MB text-like, literal design", literalMs);
+        std::printf("ratio literal / fast on 1 MB: %.0f x (target: at least 1000 x)\n",
+                    literalMs / fastSmall.openToRevealMs);
+    }
     return 0;
 }
