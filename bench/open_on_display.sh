@@ -7,6 +7,10 @@
 #
 # SIZES are byte counts (default: 0 1000000 100000000 1000000000). LUMVEX overrides the
 # program that is measured (default: BUILD_DIR/src/main_window/qt/lumvex).
+#
+# Each run prints the wall-clock time and, in brackets, the processor time that the
+# program, the X server and the window manager spent in it together: on a machine that
+# other work shares, the wall clock also counts the time they waited for a processor.
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
@@ -24,6 +28,19 @@ watch="$build/bench/lumvex_window_watch"
 work=$(mktemp -d)
 openbox >/dev/null 2>&1 &
 wm=$!
+xserver=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1)
+
+# Processor time in nanoseconds of all threads of the given processes.
+cpu_ns() {
+    local total=0 pid task
+    for pid in "$@"; do
+        for task in /proc/"$pid"/task/*/schedstat; do
+            total=$((total + $(cut -d' ' -f1 "$task" 2>/dev/null || echo 0)))
+        done
+    done
+    echo "$total"
+}
+
 cleanup() {
     kill "$wm" 2>/dev/null || true
     rm -rf "$work"
@@ -70,11 +87,13 @@ one_run() {
     local watcher=$!
     until grep -q ready "$folder/ready" 2>/dev/null; do sleep 0.05; done
     sleep 0.2
+    local cpu_before
+    cpu_before=$(cpu_ns "$pid" "$xserver" "$wm")
     start=$(date +%s%N)
     xdotool key Return
     if wait "$watcher"; then
         stop=$(cat "$folder/stamp")
-        echo $(((stop - start) / 1000))
+        echo "$(((stop - start) / 1000)) $((($(cpu_ns "$pid" "$xserver" "$wm") - cpu_before) / 1000))"
     else
         echo "timeout"
     fi
@@ -90,12 +109,13 @@ for size in "${sizes[@]}"; do
         results+=("$(one_run "$file")")
     done
     rm -f "$file"
-    printf '%12s bytes: Enter to "Dokument1" mapped' "$size"
-    for us in "${results[@]}"; do
-        if [[ "$us" == timeout ]]; then
+    printf '%10s bytes, Enter to "Dokument1" mapped:' "$size"
+    for result in "${results[@]}"; do
+        if [[ "$result" == timeout ]]; then
             printf '  timeout'
         else
-            printf '  %8.1f ms' "$(echo "$us / 1000" | bc -l)"
+            read -r wall cpu <<<"$result"
+            printf '  %.1f (%.1f) ms' "$(echo "$wall / 1000" | bc -l)" "$(echo "$cpu / 1000" | bc -l)"
         fi
     done
     echo

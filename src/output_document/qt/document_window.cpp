@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 
 #include "output_document/qt/text_view.h"
 #include "shared/atomic_file.h"
@@ -29,6 +31,22 @@ DocumentWindow::~DocumentWindow() = default;
 void DocumentWindow::prepareLayout() {
     ensurePolished();
     layout()->activate();
+    // What a first paint on a display would otherwise do while the user waits: the
+    // native window, the styles' pixmaps, the fonts and their glyphs. The glyph cache is
+    // shared by everything painted in the same format as the window's backing store.
+    winId();
+    QImage scratch(size(), QImage::Format_RGB32);
+    render(&scratch);
+    QPainter painter(&scratch);
+    painter.setFont(view->font());
+    QString glyphs;
+    for (char16_t c = 0x20; c < 0x100; ++c) {
+        glyphs += QChar(c);
+        if (c % 32 == 31) {
+            glyphs += u'\n';
+        }
+    }
+    painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignTop, glyphs);
 }
 
 void DocumentWindow::reveal() {
