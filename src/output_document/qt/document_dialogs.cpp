@@ -3,12 +3,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <array>
 
 #include "output_document/save_name.h"
+#include "output_document/qt/goto_line_dialog.h"
 
 namespace lumvex {
 namespace {
@@ -102,15 +102,12 @@ std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& 
     return SaveTarget{target, named.format};
 }
 
-std::optional<QString> QtDocumentDialogs::askFindText(const QString& last) {
-    bool ok = false;
-    auto const text =
-        QInputDialog::getText(owner, QStringLiteral("Suchen"), QStringLiteral("Suchen nach:"),
-                              QLineEdit::Normal, last, &ok);
-    if (!ok || text.isEmpty()) {
+std::optional<std::size_t> QtDocumentDialogs::askLineNumber(std::size_t current, std::size_t last) {
+    GotoLineDialog dialog(owner, current, last);
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return text;
+    return dialog.line();
 }
 
 std::optional<QFont> QtDocumentDialogs::chooseFont(const QFont& current) {
