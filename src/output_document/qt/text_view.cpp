@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "output_document/text_search.h"
@@ -365,6 +366,74 @@ bool TextView::findNext(const QString& needle) {
     setCursorPosition(*found);
     setCursorPosition(*found + pattern.size(), true);
     return true;
+}
+
+namespace {
+
+SearchOptions withQtClasses(SearchOptions options) {
+    if (options.classes == nullptr) {
+        options.classes = &qtCharacterClasses();
+    }
+    return options;
+}
+
+CharacterClasses makeQtClasses() {
+    CharacterClasses classes;
+    for (std::size_t unit = 0; unit < classes.folded.size(); ++unit) {
+        QChar const c(static_cast<char16_t>(unit));
+        auto const folded = c.toCaseFolded().unicode();
+        classes.folded[unit] = folded;
+        classes.wordUnit[unit] =
+            c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_') || c.isSurrogate();
+    }
+    return classes;
+}
+
+}  // namespace
+
+const CharacterClasses& qtCharacterClasses() {
+    static const auto classes = std::make_unique<CharacterClasses>(makeQtClasses());
+    return *classes;
+}
+
+bool TextView::find(const QString& needle, const SearchOptions& options) {
+    auto const pattern = toView(needle);
+    auto const from = options.backward ? std::min(cursor, anchor) : std::max(cursor, anchor);
+    auto const found = findText(buffer, pattern, from, withQtClasses(options));
+    if (!found) {
+        return false;
+    }
+    setCursorPosition(*found);
+    setCursorPosition(*found + pattern.size(), true);
+    return true;
+}
+
+bool TextView::replaceSelection(const QString& needle, const QString& with,
+                                const SearchOptions& options) {
+    auto const from = std::min(cursor, anchor);
+    auto const pattern = toView(needle);
+    if (pattern.empty() || std::max(cursor, anchor) - from != pattern.size()) {
+        return false;
+    }
+    auto forward = withQtClasses(options);
+    forward.backward = false;
+    if (findText(buffer, pattern, from, forward) != from) {
+        return false;
+    }
+    replaceRange(from, pattern.size(), toView(with), false);
+    return true;
+}
+
+std::size_t TextView::replaceAll(const QString& needle, const QString& with,
+                                 const SearchOptions& options) {
+    std::size_t replaced = 0;
+    if (reportFailure(lumvex::replaceAll(buffer, toView(needle), toView(with),
+                                         withQtClasses(options), replaced)) ||
+        replaced == 0) {
+        return 0;
+    }
+    editDone(std::min(cursor, buffer.size()));
+    return replaced;
 }
 
 std::size_t TextView::stepLeft(std::size_t position) const {

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "output_document/text_buffer.h"
+#include "output_document/text_search.h"
 
 namespace lumvex {
+
+// Case folding and word characters as Qt knows them, for searching: made once.
+const CharacterClasses& qtCharacterClasses();
 
 // The editing surface of a document window. It draws only the rows in view, in a
 // fixed-pitch font, so one line of many megabytes costs no more than a short one;
@@ -46,6 +50,14 @@ class TextView : public QAbstractScrollArea {
     // Inserts at the cursor in place of the selection, as typing does.
     void insertText(const QString& text);
     bool findNext(const QString& needle);
+    // Selects the next match from the selection on (or the one before it, backward),
+    // without wrapping around; false when there is none.
+    bool find(const QString& needle, const SearchOptions& options);
+    // Replaces the selection when it is a match, as one step to undo; false otherwise.
+    bool replaceSelection(const QString& needle, const QString& with, const SearchOptions& options);
+    // "Alle ersetzen": one pass, one step to undo. The number replaced.
+    std::size_t replaceAll(const QString& needle, const QString& with,
+                           const SearchOptions& options);
 
   public slots:
     void undo();
