@@ -294,7 +294,7 @@ int main(int argc, char* argv[]) {
         auto& view = window.editor();
         auto const cpu = threadCpuMs();
         auto start = Clock::now();
-        replaced = view.replaceAll(QStringLiteral("Text"), QStringLiteral("Satz"),
+        replaced = view.replaceAll(u"Text", u"Satz",
                                    {.matchCase = true, .wholeWords = true});
         view.viewport()->repaint();
         replaceAllMs = msSince(start);

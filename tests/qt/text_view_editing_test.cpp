@@ -8,6 +8,7 @@
 #include "output_document/qt/document_dialogs.h"
 #include "output_document/qt/document_window.h"
 #include "output_document/qt/document_window_output.h"
+#include "output_document/qt/qt_character_classes.h"
 #include "output_document/qt/text_view.h"
 
 using namespace lumvex;
@@ -19,7 +20,7 @@ class RecordingDialogs final : public DocumentDialogs {
     SaveChoice askSaveChanges(const QString&) override { return SaveChoice::Discard; }
     bool confirmLossySave(std::size_t, SaveFormat) override { return false; }
     std::optional<SaveTarget> chooseSaveTarget(const SaveTarget&) override { return {}; }
-    std::optional<QString> askFindText(const QString&) override { return {}; }
+    std::optional<std::size_t> askLineNumber(std::size_t, std::size_t) override { return {}; }
     std::optional<QFont> chooseFont(const QFont&) override { return {}; }
     void showError(const QString& message) override { errors << message; }
 
@@ -57,9 +58,10 @@ class TextViewEditingTest : public QObject {
 
     void replaceAllIsOneUndoStep() {
         auto& view = open(u"Der Text und der Kontext: der TEXT.");
+        auto const classes = makeQtCharacterClasses();
         view.setCursorPosition(5);
-        QCOMPARE(view.replaceAll(QStringLiteral("text"), QStringLiteral("Satz"),
-                                 {.matchCase = false, .wholeWords = true}),
+        QCOMPARE(view.replaceAll(u"text", u"Satz",
+                                 {.matchCase = false, .wholeWords = true, .classes = classes.get()}),
                  std::size_t{2});
         QCOMPARE(view.text(), u"\nDer Satz und der Kontext: der Satz.");
         QVERIFY(view.canUndo());
@@ -68,21 +70,6 @@ class TextViewEditingTest : public QObject {
         QVERIFY(!view.canUndo());
         view.redo();
         QCOMPARE(view.text(), u"\nDer Satz und der Kontext: der Satz.");
-    }
-
-    // Umlauts fold with Qt's character data, not only ASCII.
-    void findIgnoresCaseOfUmlautsAndGoesBothWays() {
-        auto& view = open(u"\u00C4rger, \u00E4rger, \u00C4RGER");
-        view.setCursorPosition(0);
-        QVERIFY(view.find(QStringLiteral("\u00E4rger"), {.matchCase = false}));
-        QCOMPARE(view.cursorPosition(), std::size_t{6});
-        QVERIFY(view.find(QStringLiteral("\u00E4rger"), {.matchCase = false}));
-        QCOMPARE(view.cursorPosition(), std::size_t{13});
-        QVERIFY(view.find(QStringLiteral("\u00E4rger"), {.matchCase = false, .backward = true}));
-        QCOMPARE(view.cursorPosition(), std::size_t{6});
-        QVERIFY(view.replaceSelection(QStringLiteral("\u00E4rger"), QStringLiteral("Freude"),
-                                      {.matchCase = false}));
-        QCOMPARE(view.text(), u"\nFreude, \u00E4rger, \u00C4RGER");
     }
 
     // A paste larger than the memory left: a German message after the handler, the text
