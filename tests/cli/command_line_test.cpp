@@ -61,6 +61,7 @@ TEST(CommandLine, UsageErrorsInGerman) {
              Case{{"--recover", "--min-length", "0", "f"}, "keine ganze Zahl"},
              Case{{"--recover", "--min-length", "vier", "f"}, "keine ganze Zahl"},
              Case{{"-o", "", "f"}, "braucht einen Dateinamen"},
+             Case{{""}, "Der Name der Datei ist leer"},
              Case{{"--help", "--bogus"}, "Unbekannte Option"},
              Case{{"--bogus", "--help"}, "Unbekannte Option"},
          }) {
