@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -34,6 +35,18 @@ class OutputDocument {
 
     // Shows the document to the user.
     virtual Status reveal() = 0;
+};
+
+struct CreatedDocument {
+    std::unique_ptr<OutputDocument> document;  // null when `status` failed
+    Status status;
+};
+
+// The `WordDokuAnlegen` role: a new, hidden document holding one empty paragraph.
+class DocumentFactory {
+  public:
+    virtual ~DocumentFactory() = default;
+    virtual CreatedDocument createDocument() = 0;
 };
 
 }  // namespace lumvex
