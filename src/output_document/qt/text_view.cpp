@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
+#include <new>
+
+#include "output_document/text_search.h"
 
 namespace lumvex {
 namespace {
-
-constexpr int kMargin = 4;
 
 std::u16string_view toView(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -43,19 +43,21 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
+    setAcceptDrops(true);
     setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
 void TextView::finishFilling() {
     filling = false;
-    history.clear();
+    buffer.clearHistory();
     cursor = anchor = 0;
     relayout();
 }
 
 std::u16string_view TextView::selectedText() const {
     auto const from = std::min(cursor, anchor);
-    return buffer.text().substr(from, std::max(cursor, anchor) - from);
+    selectionCopy = buffer.copy(from, std::max(cursor, anchor) - from);
+    return selectionCopy;
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
@@ -65,7 +67,12 @@ void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
     }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
-    viewport()->update();
+    cursorChanged();
+}
+
+void TextView::select(std::size_t from, std::size_t to) {
+    setCursorPosition(from);
+    setCursorPosition(to, true);
 }
 
 void TextView::setWordWrap(bool on) {
@@ -75,6 +82,12 @@ void TextView::setWordWrap(bool on) {
 }
 
 void TextView::setTextFont(const QFont& font) {
+    chosenFont = font;
+    zoom = 0;
+    applyFont(font);
+}
+
+void TextView::applyFont(const QFont& font) {
     setFont(font);
     QFontMetrics const metrics(font);
     // Fractional: glyphs advance by e.g. 7.2 px, and rounding would drift along a row.
@@ -219,10 +232,12 @@ void TextView::ensureCursorVisible() {
 
 QString TextView::displayRow(std::size_t from, std::size_t to) const {
     QString row(static_cast<qsizetype>(to - from), Qt::Uninitialized);
-    auto const text = buffer.text();
-    for (std::size_t i = from; i < to; ++i) {
-        row[static_cast<qsizetype>(i - from)] = shownAs(text[i]);
-    }
+    qsizetype at = 0;
+    buffer.forEachStretch(from, to, [&](std::u16string_view stretch) {
+        for (auto const unit : stretch) {
+            row[at++] = shownAs(unit);
+        }
+    });
     return row;
 }
 
@@ -235,24 +250,39 @@ void TextView::paintEvent(QPaintEvent*) {
     auto const selFrom = std::min(cursor, anchor);
     auto const selTo = std::max(cursor, anchor);
     auto const highlight = palette().color(QPalette::Highlight);
+    auto const highlightedText = palette().color(QPalette::HighlightedText);
     for (std::size_t i = 0; i <= visibleRows() && firstRow + i < totalRows(); ++i) {
         std::size_t end = 0;
         auto const lineStart = rowStart(firstRow + i, &end);
         auto const start = std::min(end, lineStart + firstColumn);
         auto const stop = std::min(end, start + columns);
         int const top = static_cast<int>(i) * lineHeight;
+        auto const row = displayRow(start, stop);
+        painter.drawText(kMargin, top + ascent, row);
         if (selFrom < selTo && selFrom <= stop && selTo > start) {
             auto const a = std::max(selFrom, start) - start;
             auto const b = std::min(selTo, stop) - start;
-            painter.fillRect(
-                QRectF(kMargin + static_cast<double>(a) * charWidth, top,
-                       static_cast<double>(std::max<std::size_t>(1, b - a)) * charWidth,
-                       lineHeight),
-                highlight);
+            QRectF const selected(kMargin + static_cast<double>(a) * charWidth, top,
+                                  static_cast<double>(std::max<std::size_t>(1, b - a)) * charWidth,
+                                  lineHeight);
+            // The selected part again, in the selection's own colours.
+            painter.save();
+            painter.setClipRect(selected);
+            painter.fillRect(selected, highlight);
+            painter.setPen(highlightedText);
+            painter.drawText(kMargin, top + ascent, row);
+            painter.restore();
         }
-        painter.drawText(kMargin, top + ascent, displayRow(start, stop));
     }
-    if (hasFocus()) {
+    if (dropCaret != SIZE_MAX) {
+        auto const place = placeOf(dropCaret);
+        if (place.row >= firstRow && place.column >= firstColumn) {
+            auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
+            int const y = static_cast<int>(place.row - firstRow) * lineHeight;
+            painter.fillRect(QRectF(x, y, 2, lineHeight), palette().color(QPalette::Text));
+        }
+    }
+    if (hasFocus() && caretShown) {
         auto const place = placeOf(cursor);
         if (place.row >= firstRow && place.column >= firstColumn) {
             auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
@@ -264,13 +294,33 @@ void TextView::paintEvent(QPaintEvent*) {
 
 // --- editing --------------------------------------------------------------------------
 
-void TextView::applyEdit(std::size_t position, std::size_t count, std::u16string_view with) {
-    buffer.replace(position, count, with);
-    cursor = anchor = position + with.size();
-    relayout();
+bool TextView::reportFailure(const Status& status) {
+    if (status) {
+        return false;
+    }
+    emit editFailed(QString::fromStdString(status.error().message()));
+    return true;
+}
+
+void TextView::editDone(std::size_t cursorAt) {
+    cursor = anchor = cursorAt;
+    try {
+        relayout();
+    } catch (const std::bad_alloc&) {
+        // No room for the new rows: the edit is taken back rather than shown half.
+        RestoredText restored;
+        if (buffer.undo(restored)) {
+            cursor = anchor = std::min(cursor, buffer.size());
+        }
+        relayout();
+        emit editFailed(QString::fromStdString(editOutOfMemory().message()));
+        cursorChanged();
+        return;
+    }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
     emit edited();
+    cursorChanged();
 }
 
 void TextView::replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
@@ -278,10 +328,25 @@ void TextView::replaceRange(std::size_t position, std::size_t count, std::u16str
     if (count == 0 && with.empty()) {
         return;
     }
-    Edit edit{position, std::u16string(buffer.text().substr(position, count)),
-              std::u16string(with)};
-    history.record(std::move(edit), typing);
-    applyEdit(position, count, with);
+    keepPublishedSelection();
+    if (!reportFailure(buffer.replace(position, count, with, typing))) {
+        editDone(position + with.size());
+    }
+}
+
+void TextView::replaceText(std::size_t position, std::size_t count, std::u16string_view with) {
+    replaceRange(position, count, with, false);
+}
+
+std::size_t TextView::replaceAll(std::u16string_view needle, std::u16string_view with,
+                                 const SearchOptions& options) {
+    keepPublishedSelection();
+    std::size_t replaced = 0;
+    if (!reportFailure(lumvex::replaceAll(buffer, needle, with, options, replaced)) &&
+        replaced > 0) {
+        editDone(std::min(cursor, buffer.size()));
+    }
+    return replaced;
 }
 
 void TextView::insertText(const QString& text) {
@@ -290,14 +355,18 @@ void TextView::insertText(const QString& text) {
 }
 
 void TextView::undo() {
-    if (auto edit = history.takeUndo()) {
-        applyEdit(edit->position, edit->inserted.size(), edit->removed);
+    RestoredText restored;
+    keepPublishedSelection();
+    if (buffer.canUndo() && !reportFailure(buffer.undo(restored))) {
+        editDone(restored.position + restored.length);
     }
 }
 
 void TextView::redo() {
-    if (auto edit = history.takeRedo()) {
-        applyEdit(edit->position, edit->removed.size(), edit->inserted);
+    RestoredText restored;
+    keepPublishedSelection();
+    if (buffer.canRedo() && !reportFailure(buffer.redo(restored))) {
+        editDone(restored.position + restored.length);
     }
 }
 
@@ -322,47 +391,25 @@ void TextView::paste() {
 void TextView::selectAll() {
     anchor = 0;
     cursor = buffer.size();
-    viewport()->update();
-}
-
-bool TextView::findNext(const QString& needle) {
-    if (needle.isEmpty()) {
-        return false;
-    }
-    auto const pattern = toView(needle);
-    auto const text = buffer.text();
-    std::boyer_moore_horspool_searcher const searcher(pattern.begin(), pattern.end());
-    auto const from = text.begin() + static_cast<std::ptrdiff_t>(std::max(cursor, anchor));
-    auto found = std::search(from, text.end(), searcher);
-    if (found == text.end()) {
-        found = std::search(text.begin(), text.end(), searcher);  // wrap around to the top
-        if (found == text.end()) {
-            return false;
-        }
-    }
-    auto const at = static_cast<std::size_t>(found - text.begin());
-    setCursorPosition(at);
-    setCursorPosition(at + pattern.size(), true);
-    return true;
+    cursorChanged();
 }
 
 std::size_t TextView::stepLeft(std::size_t position) const {
     if (position == 0) {
         return 0;
     }
-    auto const text = buffer.text();
-    if (position >= 2 && text[position - 1] == u'\n' && text[position - 2] == u'\r') {
+    if (position >= 2 && buffer.at(position - 1) == u'\n' && buffer.at(position - 2) == u'\r') {
         return position - 2;
     }
     return position - 1;
 }
 
 std::size_t TextView::stepRight(std::size_t position) const {
-    auto const text = buffer.text();
-    if (position >= text.size()) {
-        return text.size();
+    auto const size = buffer.size();
+    if (position >= size) {
+        return size;
     }
-    if (text[position] == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n') {
+    if (buffer.at(position) == u'\r' && position + 1 < size && buffer.at(position + 1) == u'\n') {
         return position + 2;
     }
     return position + 1;
@@ -386,14 +433,14 @@ Kind kindOf(char16_t unit) {
 
 // The start of the next word: past the rest of this run and the blanks after it.
 std::size_t TextView::wordRight(std::size_t position) const {
-    auto const text = buffer.text();
-    if (position < text.size() && kindOf(text[position]) != Kind::Blank) {
-        auto const kind = kindOf(text[position]);
-        while (position < text.size() && kindOf(text[position]) == kind) {
+    auto const size = buffer.size();
+    if (position < size && kindOf(buffer.at(position)) != Kind::Blank) {
+        auto const kind = kindOf(buffer.at(position));
+        while (position < size && kindOf(buffer.at(position)) == kind) {
             ++position;
         }
     }
-    while (position < text.size() && kindOf(text[position]) == Kind::Blank) {
+    while (position < size && kindOf(buffer.at(position)) == Kind::Blank) {
         ++position;
     }
     return position;
@@ -401,13 +448,12 @@ std::size_t TextView::wordRight(std::size_t position) const {
 
 // The start of this word, or of the one before when already there.
 std::size_t TextView::wordLeft(std::size_t position) const {
-    auto const text = buffer.text();
-    while (position > 0 && kindOf(text[position - 1]) == Kind::Blank) {
+    while (position > 0 && kindOf(buffer.at(position - 1)) == Kind::Blank) {
         --position;
     }
     if (position > 0) {
-        auto const kind = kindOf(text[position - 1]);
-        while (position > 0 && kindOf(text[position - 1]) == kind) {
+        auto const kind = kindOf(buffer.at(position - 1));
+        while (position > 0 && kindOf(buffer.at(position - 1)) == kind) {
             --position;
         }
     }
@@ -457,10 +503,15 @@ bool TextView::moveCursorForKey(QKeyEvent* event) {
             keepColumn = true;
             break;
         case Qt::Key_PageUp:
+            // The view turns a page with the cursor, which keeps its place on screen.
+            verticalScrollBar()->setValue(verticalScrollBar()->value() -
+                                          static_cast<int>(pageRows));
             target = positionAt(place.row > pageRows ? place.row - pageRows : 0, preferredColumn);
             keepColumn = true;
             break;
         case Qt::Key_PageDown:
+            verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                          static_cast<int>(pageRows));
             target = positionAt(place.row + pageRows, preferredColumn);
             keepColumn = true;
             break;
@@ -482,7 +533,7 @@ bool TextView::moveCursorForKey(QKeyEvent* event) {
 }
 
 void TextView::keyPressEvent(QKeyEvent* event) {
-    if (moveCursorForKey(event)) {
+    if (handleDesktopKey(event) || moveCursorForKey(event)) {
         return;
     }
     bool const control = event->modifiers() & Qt::ControlModifier;
@@ -511,6 +562,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextView::mousePressEvent(QMouseEvent* event) {
+    if (handleDesktopPress(event)) {
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         setCursorPosition(positionAtPoint(event->position().toPoint()),
                           event->modifiers() & Qt::ShiftModifier);
@@ -522,20 +576,23 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    lastDoubleClick = event->timestamp();  // a press soon after makes it a triple click
     auto const at = positionAtPoint(event->position().toPoint());
-    auto const text = buffer.text();
-    if (at >= text.size() || text[at] == u'\r' || text[at] == u'\n') {
+    auto const size = buffer.size();
+    auto const breaks = [&](std::size_t i) {
+        return buffer.at(i) == u'\r' || buffer.at(i) == u'\n';
+    };
+    if (at >= size || breaks(at)) {
         setCursorPosition(at);
         return;
     }
-    auto const kind = kindOf(text[at]);
+    auto const kind = kindOf(buffer.at(at));
     auto from = at;
-    while (from > 0 && kindOf(text[from - 1]) == kind && text[from - 1] != u'\n' &&
-           text[from - 1] != u'\r') {
+    while (from > 0 && kindOf(buffer.at(from - 1)) == kind && !breaks(from - 1)) {
         --from;
     }
     auto to = at;
-    while (to < text.size() && kindOf(text[to]) == kind && text[to] != u'\r' && text[to] != u'\n') {
+    while (to < size && kindOf(buffer.at(to)) == kind && !breaks(to)) {
         ++to;
     }
     setCursorPosition(from);
@@ -543,8 +600,11 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {
+    if (handleDesktopMove(event)) {
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
-        setCursorPosition(positionAtPoint(event->position().toPoint()), true);
+        followPointer(event->position().toPoint());
     }
 }
 
