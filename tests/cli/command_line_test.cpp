@@ -28,6 +28,8 @@ TEST(CommandLine, SwitchesEncodingAndOutput) {
                   true,
                   Encoding::Utf8,
                   "o"},
+             Case{{"-o", "-", "f"}, true, true, true, Encoding::Utf8, ""},
+             Case{{"-o", "./-", "f"}, true, true, true, Encoding::Utf8, "./-"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);
         ASSERT_EQ(parsed.error, "") << c.arguments.front();
@@ -52,6 +54,9 @@ TEST(CommandLine, UsageErrorsInGerman) {
              Case{{"--encoding", "latin1", "f"}, "Unbekannte Kodierung"},
              Case{{"--schnell", "f"}, "Unbekannte Option"},
              Case{{"a", "b"}, "nur eine Datei"},
+             Case{{"-o", "", "f"}, "braucht einen Dateinamen"},
+             Case{{"--help", "--bogus"}, "Unbekannte Option"},
+             Case{{"--bogus", "--help"}, "Unbekannte Option"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);
         EXPECT_NE(parsed.error.find(c.part), std::string::npos) << parsed.error;
