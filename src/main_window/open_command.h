@@ -19,18 +19,6 @@ class FileDialog {
     virtual std::optional<std::filesystem::path> chooseFile() = 0;
 };
 
-struct CreatedDocument {
-    std::unique_ptr<OutputDocument> document;  // null when `status` failed
-    Status status;
-};
-
-// The `WordDokuAnlegen` role: a new, hidden document holding one empty paragraph.
-class DocumentFactory {
-  public:
-    virtual ~DocumentFactory() = default;
-    virtual CreatedDocument createDocument() = 0;
-};
-
 // The scan of one file into a prepared document; on a window this is `Extract` with the
 // window's options, progress bar and event pump.
 class FileScan {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,18 @@ class OutputDocument {
     // After the reveal: a German line on how the text came about (UTF-8), for documents
     // that have a place to show it, such as a status bar. Others ignore it.
     virtual void showNote(const std::string& /*text*/) {}
+};
+
+struct CreatedDocument {
+    std::unique_ptr<OutputDocument> document;  // null when `status` failed
+    Status status;
+};
+
+// The `WordDokuAnlegen` role: a new, hidden document holding one empty paragraph.
+class DocumentFactory {
+  public:
+    virtual ~DocumentFactory() = default;
+    virtual CreatedDocument createDocument() = 0;
 };
 
 }  // namespace lumvex

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 #include "temp_dir.h"
 #include "tool_process.h"
@@ -197,17 +196,21 @@ TEST(OutputKinds, EachKindOfOutputIsWrittenAsCatWould) {
     }
 }
 
-// A FIFO is written as a stream: the reader gets the text and the FIFO stays one.
+// A FIFO is written as a stream: the reader gets the text and the FIFO stays one. The
+// reader is open before the tool starts, so the tool never waits, and a FIFO wrongly
+// replaced by a file shows as missing text instead of a test that hangs.
 TEST(OutputKinds, FifoIsWrittenNotReplaced) {
     TempDir dir;
     dir.write("in.bin", input());
     ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = slurp(dir.path() / "pipe"); });
+    int const reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     auto const run = runTool({"-o", "pipe", "in.bin"});
-    reader.join();
+    char buffer[64] = {};
+    auto const got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(received, kExtract);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), kExtract);
     EXPECT_TRUE(S_ISFIFO(statOf("pipe").st_mode));
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }

@@ -1,5 +1,6 @@
 #include "output_document/qt/document_window.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <thread>
 
 #include "output_document/qt/document_window_output.h"
 #include "output_document/qt/text_view.h"
@@ -402,7 +402,7 @@ class DocumentWindowTest : public QObject {
         auto const at = [&](const char* name) { return QFile::encodeName(here.filePath(name)); };
         QString target = here.filePath("doc.txt");
         std::string fromFifo;
-        std::thread reader;
+        int fifoReader = -1;
         mode_t const previousUmask = ::umask(022);
         if (kind == "symbolic link") {
             writeFile(here.filePath("real.txt"), "earlier");
@@ -422,12 +422,16 @@ class DocumentWindowTest : public QObject {
         } else if (kind == "fifo") {
             QVERIFY(::mkfifo(at("pipe"), 0600) == 0);
             target = here.filePath("pipe");
-            reader = std::thread([&] { fromFifo = readFile(here.filePath("pipe")).toStdString(); });
+            fifoReader = ::open(at("pipe"), O_RDONLY | O_NONBLOCK);  // the save never waits
+            QVERIFY(fifoReader >= 0);
         }
         openDocument(u"neu");
         bool const saved = window->saveTo({target, SaveFormat::Utf8Text});
-        if (reader.joinable()) {
-            reader.join();
+        if (fifoReader >= 0) {
+            char buffer[64] = {};
+            auto const got = ::read(fifoReader, buffer, sizeof buffer);
+            fromFifo.assign(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+            ::close(fifoReader);
         }
         ::umask(previousUmask);
         QVERIFY(saved);

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QString>
 
-#include "main_window/open_command.h"
 #include "output_document/output_document.h"
 #include "output_document/qt/document_window.h"
 

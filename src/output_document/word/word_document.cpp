@@ -131,7 +131,7 @@ class WordDocument final : public OutputDocument {
 
 }  // namespace
 
-WordStart WordDokuAnlegen(const ComApartment& apartment, const WordStartOptions& options) {
+CreatedDocument WordDokuAnlegen(const ComApartment& apartment, const WordStartOptions& options) {
     if (!apartment.usable()) {
         return {nullptr, startFailed(apartment.result())};
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "output_document/output_document.h"
 #include "output_document/word/com_apartment.h"
@@ -16,17 +17,26 @@ struct WordStartOptions {
     std::size_t pieceUnits = 64 * 1024;
 };
 
-struct WordStart {
-    std::unique_ptr<OutputDocument> document;  // null when `status` failed
-    Status status;
-};
-
 // Starts a hidden Microsoft Word with a new document, takes the range at its end and
 // puts one paragraph break there. Text appended to the result lands at the end of the
 // document; `reveal` shows Word. A result destroyed before it was revealed tells its
 // Word to quit without saving; a revealed one is left to the user.
 //
 // `apartment` must belong to the calling thread and outlive the document.
-WordStart WordDokuAnlegen(const ComApartment& apartment, const WordStartOptions& options = {});
+CreatedDocument WordDokuAnlegen(const ComApartment& apartment,
+                                const WordStartOptions& options = {});
+
+// `WordDokuAnlegen` in the shape the open command asks for: each document a new Word.
+class WordDocumentFactory final : public DocumentFactory {
+  public:
+    explicit WordDocumentFactory(const ComApartment& apartment, WordStartOptions options = {})
+        : apartment(apartment), options(std::move(options)) {}
+
+    CreatedDocument createDocument() override { return WordDokuAnlegen(apartment, options); }
+
+  private:
+    const ComApartment& apartment;
+    WordStartOptions options;
+};
 
 }  // namespace lumvex
