@@ -25,8 +25,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         };
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
+        } else if (!optionsEnded &&
+                   (argument == "-h" || argument == "--help" || argument == "--help=de")) {
             line.help = true;
+        } else if (!optionsEnded && argument == "--help=en") {
+            line.help = true;
+            line.englishHelp = true;
         } else if (!optionsEnded && argument == "--keep-header") {
             line.options.removeHeaderOn = false;
         } else if (!optionsEnded && argument == "--keep-footer") {
@@ -87,9 +91,30 @@ std::string helpText() {
            "  -o, --output AUSGABE   in die Datei AUSGABE schreiben statt auf die\n"
            "                         Standardausgabe; bei einem Fehler bleibt keine halbe\n"
            "                         Datei zur\u00FCck\n"
-           "  -h, --help             diese Hilfe zeigen\n"
+           "  -h, --help             diese Hilfe zeigen (--help=en: auf Englisch)\n"
            "\n"
            "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf.\n";
+}
+
+std::string englishHelpText() {
+    return "Usage: lumvex-extract [OPTIONS] FILE\n"
+           "\n"
+           "Pulls the bytes of a file of any format out as text, one character per byte\n"
+           "through the ANSI code page (Windows-1252), and writes it to standard output or\n"
+           "to a file. Without options it does what the window sets at start-up: remove\n"
+           "the header, remove the footer, keep only readable text.\n"
+           "\n"
+           "Options:\n"
+           "  --keep-header          do not skip the first 1536 bytes\n"
+           "  --keep-footer          do not stop at the first NUL byte\n"
+           "  --all-bytes            keep every byte, not only readable characters\n"
+           "  --encoding utf-8|ansi  encoding of the output (default: utf-8); ansi writes\n"
+           "                         the kept bytes unchanged\n"
+           "  -o, --output OUT       write to the file OUT instead of standard output; a\n"
+           "                         failure leaves no half-written file behind\n"
+           "  -h, --help             show this help in German (--help=en: in English)\n"
+           "\n"
+           "Exit status: 0 on success, 1 on failure, 2 on a usage error.\n";
 }
 
 }  // namespace lumvex::cli

@@ -16,6 +16,7 @@ struct CommandLine {
     std::filesystem::path input;
     std::filesystem::path output;  // empty: standard output
     bool help = false;
+    bool englishHelp = false;  // --help=en
 };
 
 struct ParseResult {
@@ -28,5 +29,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments);
 
 // The German help text.
 std::string helpText();
+
+// The same help in English, for readers of the English manual page, which is made from
+// it. It names the same options as the German text.
+std::string englishHelpText();
 
 }  // namespace lumvex::cli

@@ -72,7 +72,8 @@ int run(const cli::CommandLine& line) {
 int runWithArguments(const std::vector<std::string>& arguments) {
     auto const parsed = cli::parseCommandLine(arguments);
     if (parsed.commandLine.help) {
-        std::fputs(cli::helpText().c_str(), stdout);
+        auto const text = parsed.commandLine.englishHelp ? cli::englishHelpText() : cli::helpText();
+        std::fputs(text.c_str(), stdout);
         return 0;
     }
     if (!parsed.error.empty()) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 namespace lumvex::cli {
 namespace {
 
@@ -52,12 +55,33 @@ TEST(CommandLine, UsageErrorsInGerman) {
              Case{{"--encoding", "latin1", "f"}, "Unbekannte Kodierung"},
              Case{{"--schnell", "f"}, "Unbekannte Option"},
              Case{{"a", "b"}, "nur eine Datei"},
+             Case{{"--help=fr"}, "Unbekannte Option"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);
         EXPECT_NE(parsed.error.find(c.part), std::string::npos) << parsed.error;
     }
-    EXPECT_TRUE(parseCommandLine({"--help"}).commandLine.help);
+    for (auto const* german : {"-h", "--help", "--help=de"}) {
+        auto const line = parseCommandLine({german}).commandLine;
+        EXPECT_TRUE(line.help && !line.englishHelp) << german;
+    }
+    auto const english = parseCommandLine({"--help=en"}).commandLine;
+    EXPECT_TRUE(english.help && english.englishHelp);
     EXPECT_EQ(parseCommandLine({"--", "-datei"}).commandLine.input, "-datei");
+}
+
+// The English manual page is made from the English help, so it must keep up with the German.
+TEST(CommandLine, EnglishHelpNamesTheOptionsOfTheGermanHelp) {
+    auto const optionsIn = [](const std::string& text) {
+        std::set<std::string> options;
+        std::regex const option(R"((^|[\s,(\[])(--?[a-z][a-z0-9=-]*))");
+        for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) {
+            options.insert((*it)[2]);
+        }
+        return options;
+    };
+    auto const german = optionsIn(helpText());
+    EXPECT_TRUE(german.contains("--keep-header") && german.contains("--help=en"));
+    EXPECT_EQ(optionsIn(englishHelpText()), german);
 }
 
 }  // namespace
