@@ -74,6 +74,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     return result;
 }
 
+// englishHelpText() says the same in English for the English manual page: change both
+// together.
 std::string helpText() {
     return "Aufruf: lumvex-extract [OPTIONEN] DATEI\n"
            "\n"
