@@ -1,46 +1,59 @@
 #include "output_document/edit_history.h"
 
+#include <utility>
+
 namespace lumvex {
 
-void EditHistory::record(Edit edit, bool typing) {
-    undone.clear();
-    if (typing && lastWasTyping && !done.empty() && edit.removed.empty()) {
+void EditHistory::prepare() {
+    done.reserve(done.size() + 1);
+    undoneSteps.reserve(undoneSteps.size() + 1);
+}
+
+bool EditHistory::record(EditStep step, bool typing) {
+    bool released = !undoneSteps.empty();
+    undoneSteps.clear();
+    if (typing && lastWasTyping && !done.empty() && step.replaced.empty()) {
         auto& last = done.back();
-        if (last.position + last.inserted.size() == edit.position) {
-            last.inserted += edit.inserted;
-            return;
+        if (last.position + last.length == step.position) {
+            last.length += step.length;
+            return released;
         }
     }
-    done.push_back(std::move(edit));
+    done.push_back(std::move(step));
     lastWasTyping = typing;
+    return trim() || released;
+}
+
+bool EditHistory::trim() {
+    std::size_t pieces = 0;
+    for (auto const& step : done) {
+        pieces += step.replaced.size();
+    }
+    std::size_t drop = 0;
+    while (done.size() - drop > 1 && (done.size() - drop > kMaxSteps || pieces > kMaxPieces)) {
+        pieces -= done[drop].replaced.size();
+        ++drop;
+    }
+    done.erase(done.begin(), done.begin() + static_cast<std::ptrdiff_t>(drop));
+    return drop > 0;
 }
 
 void EditHistory::clear() {
     done.clear();
-    undone.clear();
+    undoneSteps.clear();
     lastWasTyping = false;
 }
 
-std::optional<Edit> EditHistory::takeUndo() {
-    if (done.empty()) {
-        return std::nullopt;
-    }
-    auto edit = std::move(done.back());
+void EditHistory::undone() {
+    undoneSteps.push_back(std::move(done.back()));
     done.pop_back();
-    undone.push_back(edit);
     lastWasTyping = false;
-    return edit;
 }
 
-std::optional<Edit> EditHistory::takeRedo() {
-    if (undone.empty()) {
-        return std::nullopt;
-    }
-    auto edit = std::move(undone.back());
-    undone.pop_back();
-    done.push_back(edit);
+void EditHistory::redone() {
+    done.push_back(std::move(undoneSteps.back()));
+    undoneSteps.pop_back();
     lastWasTyping = false;
-    return edit;
 }
 
 }  // namespace lumvex

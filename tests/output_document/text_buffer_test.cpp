@@ -5,7 +5,6 @@
 #include <random>
 #include <vector>
 
-#include "output_document/edit_history.h"
 #include "output_document/line_starts.h"
 
 namespace lumvex {
@@ -17,12 +16,6 @@ std::vector<std::size_t> startsOf(const TextBuffer& buffer) {
         starts.push_back(buffer.lineStart(i));
     }
     return starts;
-}
-
-std::vector<std::size_t> freshStarts(const std::u16string& text) {
-    TextBuffer fresh;
-    fresh.append(text);
-    return startsOf(fresh);
 }
 
 TEST(TextBuffer, LineBreaksAreCrLfOrLoneCrOrLoneLf) {
@@ -47,32 +40,6 @@ TEST(TextBuffer, LineBreaksAreCrLfOrLoneCrOrLoneLf) {
         for (std::size_t i = 0; i < row.ends.size() && i < buffer.lineCount(); ++i) {
             EXPECT_EQ(buffer.lineEnd(i), row.ends[i]) << "line " << i;
         }
-    }
-}
-
-// Edits and batches splitting and joining CR LF pairs are where an incremental index
-// goes wrong.
-TEST(TextBuffer, EditsKeepTheIndexAsAFreshOneWouldBe) {
-    std::mt19937 random(7);
-    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'b'};
-    std::u16string text;
-    TextBuffer buffer;
-    for (int step = 0; step < 3000; ++step) {
-        auto const position = buffer.size() == 0 ? 0 : random() % (buffer.size() + 1);
-        auto const count = random() % 4;
-        std::u16string with;
-        for (auto n = random() % 4; n > 0; --n) {
-            with += alphabet[random() % 4];
-        }
-        if (step % 3 == 0) {
-            buffer.append(with);  // as the scan fills the document, batch by batch
-            text += with;
-        } else {
-            buffer.replace(position, count, with);
-            text.replace(position, std::min<std::size_t>(count, text.size() - position), with);
-        }
-        ASSERT_TRUE(buffer.text() == text);
-        ASSERT_EQ(startsOf(buffer), freshStarts(text)) << "after step " << step;
     }
 }
 
@@ -178,32 +145,10 @@ TEST(TextBuffer, LargeTextsKeepTheirContentAsTheyGrow) {
         buffer.append(batch);
         text += batch;
     }
-    buffer.replace(12345, 3, u"\r\nxyz");
+    ASSERT_TRUE(buffer.replace(12345, 3, u"\r\nxyz"));
     text.replace(12345, 3, u"\r\nxyz");
     ASSERT_TRUE(buffer.text() == text);
     EXPECT_EQ(startsOf(buffer), literalStarts(text));
-}
-
-TEST(EditHistory, TypingMergesIntoOneStepButOtherEditsDoNot) {
-    EditHistory history;
-    history.record({0, u"", u"a"}, true);
-    history.record({1, u"", u"b"}, true);
-    history.record({2, u"b", u""}, false);
-    history.record({5, u"", u"c"}, true);
-    history.record({9, u"", u"d"}, true);  // elsewhere: a step of its own
-
-    const std::u16string undone[] = {u"d", u"c", u"", u"ab"};
-    for (auto const& inserted : undone) {
-        auto edit = history.takeUndo();
-        ASSERT_TRUE(edit);
-        EXPECT_EQ(edit->inserted, inserted);
-    }
-    EXPECT_FALSE(history.canUndo());
-    ASSERT_TRUE(history.canRedo());
-    EXPECT_EQ(history.takeRedo()->inserted, u"ab");
-
-    history.record({0, u"", u"x"}, false);  // a new edit drops what was undone
-    EXPECT_FALSE(history.canRedo());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
+#include <new>
 
 #include "output_document/qt/text_view.h"
 #include "shared/atomic_file.h"
@@ -22,6 +23,10 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     updateTitle();
     resize(800, 600);
     connect(view, &TextView::edited, this, &DocumentWindow::markEdited);
+    // After the key or menu command that failed has returned, not inside it.
+    connect(
+        view, &TextView::editFailed, this,
+        [this](const QString& message) { dialogs->showError(message); }, Qt::QueuedConnection);
 }
 
 DocumentWindow::~DocumentWindow() = default;
@@ -102,7 +107,15 @@ void DocumentWindow::updateTitle() {
 }
 
 bool DocumentWindow::saveTo(const SaveTarget& where) {
-    auto const& text = view->text();
+    std::u16string_view text;
+    try {
+        text = view->text();
+    } catch (const std::bad_alloc&) {
+        dialogs->showError(QStringLiteral(
+            "Zum Speichern ist nicht genug Arbeitsspeicher frei.\nDie bisherige Datei bleibt "
+            "unver\u00E4ndert."));
+        return false;
+    }
     if (auto const lost = countUnsavable(text, where.format);
         lost > 0 && !dialogs->confirmLossySave(lost, where.format)) {
         return false;

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <new>
+
+#include "output_document/text_search.h"
 
 namespace lumvex {
 namespace {
@@ -48,14 +51,15 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TextView::finishFilling() {
     filling = false;
-    history.clear();
+    buffer.clearHistory();
     cursor = anchor = 0;
     relayout();
 }
 
 std::u16string_view TextView::selectedText() const {
     auto const from = std::min(cursor, anchor);
-    return buffer.text().substr(from, std::max(cursor, anchor) - from);
+    selectionCopy = buffer.copy(from, std::max(cursor, anchor) - from);
+    return selectionCopy;
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
@@ -219,10 +223,12 @@ void TextView::ensureCursorVisible() {
 
 QString TextView::displayRow(std::size_t from, std::size_t to) const {
     QString row(static_cast<qsizetype>(to - from), Qt::Uninitialized);
-    auto const text = buffer.text();
-    for (std::size_t i = from; i < to; ++i) {
-        row[static_cast<qsizetype>(i - from)] = shownAs(text[i]);
-    }
+    qsizetype at = 0;
+    buffer.forEachStretch(from, to, [&](std::u16string_view stretch) {
+        for (auto const unit : stretch) {
+            row[at++] = shownAs(unit);
+        }
+    });
     return row;
 }
 
@@ -264,10 +270,28 @@ void TextView::paintEvent(QPaintEvent*) {
 
 // --- editing --------------------------------------------------------------------------
 
-void TextView::applyEdit(std::size_t position, std::size_t count, std::u16string_view with) {
-    buffer.replace(position, count, with);
-    cursor = anchor = position + with.size();
-    relayout();
+bool TextView::reportFailure(const Status& status) {
+    if (status) {
+        return false;
+    }
+    emit editFailed(QString::fromStdString(status.error().message()));
+    return true;
+}
+
+void TextView::editDone(std::size_t cursorAt) {
+    cursor = anchor = cursorAt;
+    try {
+        relayout();
+    } catch (const std::bad_alloc&) {
+        // No room for the new rows: the edit is taken back rather than shown half.
+        RestoredText restored;
+        if (buffer.undo(restored)) {
+            cursor = anchor = std::min(cursor, buffer.size());
+        }
+        relayout();
+        emit editFailed(QString::fromStdString(editOutOfMemory().message()));
+        return;
+    }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
     emit edited();
@@ -278,10 +302,9 @@ void TextView::replaceRange(std::size_t position, std::size_t count, std::u16str
     if (count == 0 && with.empty()) {
         return;
     }
-    Edit edit{position, std::u16string(buffer.text().substr(position, count)),
-              std::u16string(with)};
-    history.record(std::move(edit), typing);
-    applyEdit(position, count, with);
+    if (!reportFailure(buffer.replace(position, count, with, typing))) {
+        editDone(position + with.size());
+    }
 }
 
 void TextView::insertText(const QString& text) {
@@ -290,14 +313,16 @@ void TextView::insertText(const QString& text) {
 }
 
 void TextView::undo() {
-    if (auto edit = history.takeUndo()) {
-        applyEdit(edit->position, edit->inserted.size(), edit->removed);
+    RestoredText restored;
+    if (buffer.canUndo() && !reportFailure(buffer.undo(restored))) {
+        editDone(restored.position + restored.length);
     }
 }
 
 void TextView::redo() {
-    if (auto edit = history.takeRedo()) {
-        applyEdit(edit->position, edit->removed.size(), edit->inserted);
+    RestoredText restored;
+    if (buffer.canRedo() && !reportFailure(buffer.redo(restored))) {
+        editDone(restored.position + restored.length);
     }
 }
 
@@ -330,19 +355,15 @@ bool TextView::findNext(const QString& needle) {
         return false;
     }
     auto const pattern = toView(needle);
-    auto const text = buffer.text();
-    std::boyer_moore_horspool_searcher const searcher(pattern.begin(), pattern.end());
-    auto const from = text.begin() + static_cast<std::ptrdiff_t>(std::max(cursor, anchor));
-    auto found = std::search(from, text.end(), searcher);
-    if (found == text.end()) {
-        found = std::search(text.begin(), text.end(), searcher);  // wrap around to the top
-        if (found == text.end()) {
+    auto found = findText(buffer, pattern, std::max(cursor, anchor), SearchOptions{});
+    if (!found) {
+        found = findText(buffer, pattern, 0, SearchOptions{});  // wrap around to the top
+        if (!found) {
             return false;
         }
     }
-    auto const at = static_cast<std::size_t>(found - text.begin());
-    setCursorPosition(at);
-    setCursorPosition(at + pattern.size(), true);
+    setCursorPosition(*found);
+    setCursorPosition(*found + pattern.size(), true);
     return true;
 }
 
@@ -350,19 +371,18 @@ std::size_t TextView::stepLeft(std::size_t position) const {
     if (position == 0) {
         return 0;
     }
-    auto const text = buffer.text();
-    if (position >= 2 && text[position - 1] == u'\n' && text[position - 2] == u'\r') {
+    if (position >= 2 && buffer.at(position - 1) == u'\n' && buffer.at(position - 2) == u'\r') {
         return position - 2;
     }
     return position - 1;
 }
 
 std::size_t TextView::stepRight(std::size_t position) const {
-    auto const text = buffer.text();
-    if (position >= text.size()) {
-        return text.size();
+    auto const size = buffer.size();
+    if (position >= size) {
+        return size;
     }
-    if (text[position] == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n') {
+    if (buffer.at(position) == u'\r' && position + 1 < size && buffer.at(position + 1) == u'\n') {
         return position + 2;
     }
     return position + 1;
@@ -386,14 +406,14 @@ Kind kindOf(char16_t unit) {
 
 // The start of the next word: past the rest of this run and the blanks after it.
 std::size_t TextView::wordRight(std::size_t position) const {
-    auto const text = buffer.text();
-    if (position < text.size() && kindOf(text[position]) != Kind::Blank) {
-        auto const kind = kindOf(text[position]);
-        while (position < text.size() && kindOf(text[position]) == kind) {
+    auto const size = buffer.size();
+    if (position < size && kindOf(buffer.at(position)) != Kind::Blank) {
+        auto const kind = kindOf(buffer.at(position));
+        while (position < size && kindOf(buffer.at(position)) == kind) {
             ++position;
         }
     }
-    while (position < text.size() && kindOf(text[position]) == Kind::Blank) {
+    while (position < size && kindOf(buffer.at(position)) == Kind::Blank) {
         ++position;
     }
     return position;
@@ -401,13 +421,12 @@ std::size_t TextView::wordRight(std::size_t position) const {
 
 // The start of this word, or of the one before when already there.
 std::size_t TextView::wordLeft(std::size_t position) const {
-    auto const text = buffer.text();
-    while (position > 0 && kindOf(text[position - 1]) == Kind::Blank) {
+    while (position > 0 && kindOf(buffer.at(position - 1)) == Kind::Blank) {
         --position;
     }
     if (position > 0) {
-        auto const kind = kindOf(text[position - 1]);
-        while (position > 0 && kindOf(text[position - 1]) == kind) {
+        auto const kind = kindOf(buffer.at(position - 1));
+        while (position > 0 && kindOf(buffer.at(position - 1)) == kind) {
             --position;
         }
     }
@@ -523,19 +542,21 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     auto const at = positionAtPoint(event->position().toPoint());
-    auto const text = buffer.text();
-    if (at >= text.size() || text[at] == u'\r' || text[at] == u'\n') {
+    auto const size = buffer.size();
+    auto const breaks = [&](std::size_t i) {
+        return buffer.at(i) == u'\r' || buffer.at(i) == u'\n';
+    };
+    if (at >= size || breaks(at)) {
         setCursorPosition(at);
         return;
     }
-    auto const kind = kindOf(text[at]);
+    auto const kind = kindOf(buffer.at(at));
     auto from = at;
-    while (from > 0 && kindOf(text[from - 1]) == kind && text[from - 1] != u'\n' &&
-           text[from - 1] != u'\r') {
+    while (from > 0 && kindOf(buffer.at(from - 1)) == kind && !breaks(from - 1)) {
         --from;
     }
     auto to = at;
-    while (to < text.size() && kindOf(text[to]) == kind && text[to] != u'\r' && text[to] != u'\n') {
+    while (to < size && kindOf(buffer.at(to)) == kind && !breaks(to)) {
         ++to;
     }
     setCursorPosition(from);

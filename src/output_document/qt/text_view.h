@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "output_document/edit_history.h"
 #include "output_document/text_buffer.h"
 
 namespace lumvex {
@@ -25,7 +24,11 @@ class TextView : public QAbstractScrollArea {
     TextBuffer& textWhileFilling() { return buffer; }
     void finishFilling();
 
+    // The whole text in one piece: after edits this joins the document's pieces, so
+    // it is for work on the whole text, not for each key.
     std::u16string_view text() const { return buffer.text(); }
+    const TextBuffer& document() const { return buffer; }
+    // A copy of the selection, valid until the next call.
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
@@ -37,8 +40,8 @@ class TextView : public QAbstractScrollArea {
     void setWordWrap(bool on);
     void setTextFont(const QFont& font);
 
-    bool canUndo() const { return history.canUndo(); }
-    bool canRedo() const { return history.canRedo(); }
+    bool canUndo() const { return buffer.canUndo(); }
+    bool canRedo() const { return buffer.canRedo(); }
 
     // Inserts at the cursor in place of the selection, as typing does.
     void insertText(const QString& text);
@@ -54,6 +57,8 @@ class TextView : public QAbstractScrollArea {
 
   signals:
     void edited();
+    // An edit could not be made (too little memory); the text is unchanged.
+    void editFailed(const QString& message);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,7 +80,8 @@ class TextView : public QAbstractScrollArea {
 
     void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
                       bool typing);
-    void applyEdit(std::size_t position, std::size_t count, std::u16string_view with);
+    void editDone(std::size_t cursorAt);
+    bool reportFailure(const Status& status);
     void eraseBackward(bool word);
     void eraseForward(bool word);
     bool moveCursorForKey(QKeyEvent* event);
@@ -98,7 +104,7 @@ class TextView : public QAbstractScrollArea {
     QString displayRow(std::size_t from, std::size_t to) const;
 
     TextBuffer buffer;
-    EditHistory history;
+    mutable std::u16string selectionCopy;
     std::vector<std::size_t> rowFirst{0, 1};  // first visual row of each line, and the total
     std::size_t cursor = 0;
     std::size_t anchor = 0;

@@ -1,0 +1,63 @@
+#include "output_document/text_store.h"
+
+#include <algorithm>
+
+#include "output_document/line_starts.h"
+
+namespace lumvex {
+
+TextStore::TextStore(std::size_t capacity)
+    : fixed(new char16_t[capacity]), fixedCapacity(capacity) {}
+
+std::span<char16_t> TextStore::room(std::size_t count) {
+    if (fixed) {
+        return {fixed.get() + used, fixedCapacity - used};
+    }
+    return growable.room(count);
+}
+
+void TextStore::extend(std::size_t written) {
+    if (written == 0) {
+        return;
+    }
+    auto const from = used;
+    auto const* text = data();
+    auto const before = starts.size();
+    // A CR that ended the text so far turns out to be the first half of a CR LF.
+    bool const joined = from > 0 && text[from - 1] == u'\r' && text[from] == u'\n';
+    if (joined) {
+        starts.pop_back();
+    }
+    try {
+        findLineStarts(text + from, written, from, starts);
+    } catch (...) {
+        starts.resize(before - (joined ? 1 : 0));
+        if (joined) {
+            starts.push_back(from);  // within the capacity it had: cannot fail
+        }
+        throw;
+    }
+    if (!fixed) {
+        growable.extend(written);
+    }
+    used += written;
+}
+
+std::size_t TextStore::startsBetween(std::size_t from, std::size_t to) const {
+    if (to <= from + 1) {
+        return 0;
+    }
+    auto const first = std::upper_bound(starts.begin(), starts.end(), from);
+    auto const last = std::lower_bound(first, starts.end(), to);
+    return static_cast<std::size_t>(last - first);
+}
+
+std::size_t TextStore::startAfter(std::size_t from, std::size_t n) const {
+    return firstStartAfter(from)[n];
+}
+
+const std::size_t* TextStore::firstStartAfter(std::size_t from) const {
+    return starts.data() + (std::upper_bound(starts.begin(), starts.end(), from) - starts.begin());
+}
+
+}  // namespace lumvex
