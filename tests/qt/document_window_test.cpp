@@ -31,7 +31,9 @@ class ScriptedDialogs final : public DocumentDialogs {
         asked << "target";
         return target;
     }
-    std::optional<QString> askFindText(const QString&) override { return findText; }
+    std::optional<std::size_t> askLineNumber(std::size_t, std::size_t) override {
+        return std::nullopt;
+    }
     std::optional<QFont> chooseFont(const QFont&) override { return std::nullopt; }
     void showError(const QString& message) override { asked << "error " + message; }
 
@@ -39,7 +41,6 @@ class ScriptedDialogs final : public DocumentDialogs {
     SaveChoice saveChoice = SaveChoice::Cancel;
     bool acceptLossy = false;
     std::optional<SaveTarget> target;
-    std::optional<QString> findText;
 };
 
 QByteArray readFile(const QString& path) {
@@ -262,19 +263,6 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(view.text().size());
         view.paste();
         QCOMPARE(view.text(), u"\n zweieins");
-    }
-
-    void findAndFindNext() {
-        openDocument(u"ab ab ab");
-        dialogs->findText = "ab";
-        window->find();
-        QCOMPARE(window->editor().selectedText(), u"ab");
-        QCOMPARE(window->editor().cursorPosition(), 3u);
-        window->findNext();
-        QCOMPARE(window->editor().cursorPosition(), 6u);
-        dialogs->findText = "zz";
-        window->find();
-        QCOMPARE(dialogs->asked.last(), QString("error „zz“ wurde nicht gefunden."));
     }
 
     void saveRoundTrips_data() {

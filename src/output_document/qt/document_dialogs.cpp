@@ -2,10 +2,11 @@
 
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <array>
+
+#include "output_document/qt/goto_line_dialog.h"
 
 namespace lumvex {
 namespace {
@@ -88,15 +89,12 @@ std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& 
     return SaveTarget{path, current.format};
 }
 
-std::optional<QString> QtDocumentDialogs::askFindText(const QString& last) {
-    bool ok = false;
-    auto const text =
-        QInputDialog::getText(owner, QStringLiteral("Suchen"), QStringLiteral("Suchen nach:"),
-                              QLineEdit::Normal, last, &ok);
-    if (!ok || text.isEmpty()) {
+std::optional<std::size_t> QtDocumentDialogs::askLineNumber(std::size_t current, std::size_t last) {
+    GotoLineDialog dialog(owner, current, last);
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return text;
+    return dialog.line();
 }
 
 std::optional<QFont> QtDocumentDialogs::chooseFont(const QFont& current) {

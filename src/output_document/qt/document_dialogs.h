@@ -26,7 +26,8 @@ class DocumentDialogs {
     // `count` characters cannot be held by the chosen format: save anyway?
     virtual bool confirmLossySave(std::size_t count, SaveFormat format) = 0;
     virtual std::optional<SaveTarget> chooseSaveTarget(const SaveTarget& current) = 0;
-    virtual std::optional<QString> askFindText(const QString& last) = 0;
+    // A line number from 1 to `last`, proposing `current`.
+    virtual std::optional<std::size_t> askLineNumber(std::size_t current, std::size_t last) = 0;
     virtual std::optional<QFont> chooseFont(const QFont& current) = 0;
     virtual void showError(const QString& message) = 0;
 };
@@ -39,7 +40,7 @@ class QtDocumentDialogs final : public DocumentDialogs {
     SaveChoice askSaveChanges(const QString& documentName) override;
     bool confirmLossySave(std::size_t count, SaveFormat format) override;
     std::optional<SaveTarget> chooseSaveTarget(const SaveTarget& current) override;
-    std::optional<QString> askFindText(const QString& last) override;
+    std::optional<std::size_t> askLineNumber(std::size_t current, std::size_t last) override;
     std::optional<QFont> chooseFont(const QFont& current) override;
     void showError(const QString& message) override;
 

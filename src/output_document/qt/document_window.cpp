@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <new>
 
+#include "output_document/qt/cursor_position_button.h"
 #include "output_document/qt/text_view.h"
 #include "shared/atomic_file.h"
 
@@ -20,6 +22,11 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(view);
     createActions();
+    // The status bar is shared: passing notes on the left (showMessage), lasting parts
+    // such as the cursor's place on the right.
+    auto* position = new CursorPositionButton(*view, this);
+    statusBar()->addPermanentWidget(position);
+    connect(position, &QToolButton::clicked, this, &DocumentWindow::gotoLine);
     updateTitle();
     resize(800, 600);
     connect(view, &TextView::edited, this, &DocumentWindow::markEdited);
@@ -70,12 +77,18 @@ void DocumentWindow::createActions() {
     wrapAction->setChecked(view->wordWrap());
     connect(wrapAction, &QAction::toggled, view, &TextView::setWordWrap);
     viewMenu->addAction(QStringLiteral("&Schriftart…"), this, &DocumentWindow::chooseFont);
+    viewMenu->addSeparator();
+    // The view takes these keys itself (also from the keypad and the wheel); the menu
+    // names them.
+    viewMenu->addAction(QStringLiteral("&Vergrößern\tStrg++"), view, &TextView::zoomIn);
+    viewMenu->addAction(QStringLiteral("Ver&kleinern\tStrg+-"), view, &TextView::zoomOut);
+    viewMenu->addAction(QStringLiteral("&Originalgröße\tStrg+0"), view, &TextView::resetZoom);
 }
 
 void DocumentWindow::createEditActions(QMenu* menu) {
     undoAction = menu->addAction(QStringLiteral("&Rückgängig"), view, &TextView::undo);
     undoAction->setShortcut(QKeySequence::Undo);
-    redoAction = menu->addAction(QStringLiteral("&Wiederholen"), view, &TextView::redo);
+    redoAction = menu->addAction(QStringLiteral("Wieder&herstellen"), view, &TextView::redo);
     redoAction->setShortcut(QKeySequence::Redo);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut)
@@ -84,13 +97,20 @@ void DocumentWindow::createEditActions(QMenu* menu) {
         ->setShortcut(QKeySequence::Copy);
     menu->addAction(QStringLiteral("&Einfügen"), view, &TextView::paste)
         ->setShortcut(QKeySequence::Paste);
+    menu->addAction(QStringLiteral("&Löschen\tEntf"), view, &TextView::deleteSelection);
     menu->addAction(QStringLiteral("Alles &markieren"), view, &TextView::selectAll)
         ->setShortcut(QKeySequence::SelectAll);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Suchen…"), this, &DocumentWindow::find)
         ->setShortcut(QKeySequence::Find);
+    menu->addAction(QStringLiteral("&Ersetzen…"), this, &DocumentWindow::replace)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     menu->addAction(QStringLiteral("&Weitersuchen"), this, &DocumentWindow::findNext)
         ->setShortcut(QKeySequence(Qt::Key_F3));
+    menu->addAction(QStringLiteral("&Rückwärts suchen"), this, &DocumentWindow::findPrevious)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    menu->addAction(QStringLiteral("&Gehe zu Zeile…"), this, &DocumentWindow::gotoLine)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 }
 
 void DocumentWindow::markEdited() {
@@ -145,23 +165,6 @@ bool DocumentWindow::saveAs() {
     }
     auto const chosen = dialogs->chooseSaveTarget(proposal);
     return chosen && saveTo(*chosen);
-}
-
-void DocumentWindow::find() {
-    if (auto const text = dialogs->askFindText(searchText)) {
-        searchText = *text;
-        findNext();
-    }
-}
-
-void DocumentWindow::findNext() {
-    if (searchText.isEmpty()) {
-        find();
-        return;
-    }
-    if (!view->findNext(searchText)) {
-        dialogs->showError(QStringLiteral("„%1“ wurde nicht gefunden.").arg(searchText));
-    }
 }
 
 void DocumentWindow::chooseFont() {

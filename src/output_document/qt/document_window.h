@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "output_document/qt/document_dialogs.h"
+#include "output_document/qt/find_replace.h"
 
 class QAction;
 
@@ -38,7 +39,10 @@ class DocumentWindow : public QMainWindow {
     bool save();
     bool saveAs();
     void find();
+    void replace();
     void findNext();
+    void findPrevious();
+    void gotoLine();
     void chooseFont();
 
   protected:
@@ -50,11 +54,18 @@ class DocumentWindow : public QMainWindow {
     void updateTitle();
     void markEdited();
     bool maybeSave();
+    FindReplaceDialog& findReplaceDialog(bool replacing);
+    void searchFromDialog();
+    void replaceFromDialog();
+    void replaceAllFromDialog();
+    void repeatSearch(bool backward);
+    void reportSearch(FindOutcome outcome, const SearchRequest& request);
+    void tellNotFound(const SearchRequest& request);
 
     TextView* view;
     std::unique_ptr<DocumentDialogs> dialogs;
     QString name;
-    QString searchText;
+    FindReplaceDialog* findDialog = nullptr;
     SaveTarget target;
     bool hasFile = false;
     bool unsaved = false;

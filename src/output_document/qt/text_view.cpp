@@ -9,15 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <new>
 
 #include "output_document/text_search.h"
 
 namespace lumvex {
 namespace {
-
-constexpr int kMargin = 4;
 
 std::u16string_view toView(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -46,6 +43,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
+    setAcceptDrops(true);
     setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
@@ -69,7 +67,12 @@ void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
     }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
-    viewport()->update();
+    cursorChanged();
+}
+
+void TextView::select(std::size_t from, std::size_t to) {
+    setCursorPosition(from);
+    setCursorPosition(to, true);
 }
 
 void TextView::setWordWrap(bool on) {
@@ -79,6 +82,12 @@ void TextView::setWordWrap(bool on) {
 }
 
 void TextView::setTextFont(const QFont& font) {
+    chosenFont = font;
+    zoom = 0;
+    applyFont(font);
+}
+
+void TextView::applyFont(const QFont& font) {
     setFont(font);
     QFontMetrics const metrics(font);
     // Fractional: glyphs advance by e.g. 7.2 px, and rounding would drift along a row.
@@ -241,24 +250,39 @@ void TextView::paintEvent(QPaintEvent*) {
     auto const selFrom = std::min(cursor, anchor);
     auto const selTo = std::max(cursor, anchor);
     auto const highlight = palette().color(QPalette::Highlight);
+    auto const highlightedText = palette().color(QPalette::HighlightedText);
     for (std::size_t i = 0; i <= visibleRows() && firstRow + i < totalRows(); ++i) {
         std::size_t end = 0;
         auto const lineStart = rowStart(firstRow + i, &end);
         auto const start = std::min(end, lineStart + firstColumn);
         auto const stop = std::min(end, start + columns);
         int const top = static_cast<int>(i) * lineHeight;
+        auto const row = displayRow(start, stop);
+        painter.drawText(kMargin, top + ascent, row);
         if (selFrom < selTo && selFrom <= stop && selTo > start) {
             auto const a = std::max(selFrom, start) - start;
             auto const b = std::min(selTo, stop) - start;
-            painter.fillRect(
-                QRectF(kMargin + static_cast<double>(a) * charWidth, top,
-                       static_cast<double>(std::max<std::size_t>(1, b - a)) * charWidth,
-                       lineHeight),
-                highlight);
+            QRectF const selected(kMargin + static_cast<double>(a) * charWidth, top,
+                                  static_cast<double>(std::max<std::size_t>(1, b - a)) * charWidth,
+                                  lineHeight);
+            // The selected part again, in the selection's own colours.
+            painter.save();
+            painter.setClipRect(selected);
+            painter.fillRect(selected, highlight);
+            painter.setPen(highlightedText);
+            painter.drawText(kMargin, top + ascent, row);
+            painter.restore();
         }
-        painter.drawText(kMargin, top + ascent, displayRow(start, stop));
     }
-    if (hasFocus()) {
+    if (dropCaret != SIZE_MAX) {
+        auto const place = placeOf(dropCaret);
+        if (place.row >= firstRow && place.column >= firstColumn) {
+            auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
+            int const y = static_cast<int>(place.row - firstRow) * lineHeight;
+            painter.fillRect(QRectF(x, y, 2, lineHeight), palette().color(QPalette::Text));
+        }
+    }
+    if (hasFocus() && caretShown) {
         auto const place = placeOf(cursor);
         if (place.row >= firstRow && place.column >= firstColumn) {
             auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
@@ -290,11 +314,13 @@ void TextView::editDone(std::size_t cursorAt) {
         }
         relayout();
         emit editFailed(QString::fromStdString(editOutOfMemory().message()));
+        cursorChanged();
         return;
     }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
     emit edited();
+    cursorChanged();
 }
 
 void TextView::replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
@@ -302,9 +328,25 @@ void TextView::replaceRange(std::size_t position, std::size_t count, std::u16str
     if (count == 0 && with.empty()) {
         return;
     }
+    keepPublishedSelection();
     if (!reportFailure(buffer.replace(position, count, with, typing))) {
         editDone(position + with.size());
     }
+}
+
+void TextView::replaceText(std::size_t position, std::size_t count, std::u16string_view with) {
+    replaceRange(position, count, with, false);
+}
+
+std::size_t TextView::replaceAll(std::u16string_view needle, std::u16string_view with,
+                                 const SearchOptions& options) {
+    keepPublishedSelection();
+    std::size_t replaced = 0;
+    if (!reportFailure(lumvex::replaceAll(buffer, needle, with, options, replaced)) &&
+        replaced > 0) {
+        editDone(std::min(cursor, buffer.size()));
+    }
+    return replaced;
 }
 
 void TextView::insertText(const QString& text) {
@@ -314,6 +356,7 @@ void TextView::insertText(const QString& text) {
 
 void TextView::undo() {
     RestoredText restored;
+    keepPublishedSelection();
     if (buffer.canUndo() && !reportFailure(buffer.undo(restored))) {
         editDone(restored.position + restored.length);
     }
@@ -321,6 +364,7 @@ void TextView::undo() {
 
 void TextView::redo() {
     RestoredText restored;
+    keepPublishedSelection();
     if (buffer.canRedo() && !reportFailure(buffer.redo(restored))) {
         editDone(restored.position + restored.length);
     }
@@ -347,24 +391,7 @@ void TextView::paste() {
 void TextView::selectAll() {
     anchor = 0;
     cursor = buffer.size();
-    viewport()->update();
-}
-
-bool TextView::findNext(const QString& needle) {
-    if (needle.isEmpty()) {
-        return false;
-    }
-    auto const pattern = toView(needle);
-    auto found = findText(buffer, pattern, std::max(cursor, anchor), SearchOptions{});
-    if (!found) {
-        found = findText(buffer, pattern, 0, SearchOptions{});  // wrap around to the top
-        if (!found) {
-            return false;
-        }
-    }
-    setCursorPosition(*found);
-    setCursorPosition(*found + pattern.size(), true);
-    return true;
+    cursorChanged();
 }
 
 std::size_t TextView::stepLeft(std::size_t position) const {
@@ -476,10 +503,15 @@ bool TextView::moveCursorForKey(QKeyEvent* event) {
             keepColumn = true;
             break;
         case Qt::Key_PageUp:
+            // The view turns a page with the cursor, which keeps its place on screen.
+            verticalScrollBar()->setValue(verticalScrollBar()->value() -
+                                          static_cast<int>(pageRows));
             target = positionAt(place.row > pageRows ? place.row - pageRows : 0, preferredColumn);
             keepColumn = true;
             break;
         case Qt::Key_PageDown:
+            verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                          static_cast<int>(pageRows));
             target = positionAt(place.row + pageRows, preferredColumn);
             keepColumn = true;
             break;
@@ -501,7 +533,7 @@ bool TextView::moveCursorForKey(QKeyEvent* event) {
 }
 
 void TextView::keyPressEvent(QKeyEvent* event) {
-    if (moveCursorForKey(event)) {
+    if (handleDesktopKey(event) || moveCursorForKey(event)) {
         return;
     }
     bool const control = event->modifiers() & Qt::ControlModifier;
@@ -530,6 +562,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextView::mousePressEvent(QMouseEvent* event) {
+    if (handleDesktopPress(event)) {
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         setCursorPosition(positionAtPoint(event->position().toPoint()),
                           event->modifiers() & Qt::ShiftModifier);
@@ -541,6 +576,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    lastDoubleClick = event->timestamp();  // a press soon after makes it a triple click
     auto const at = positionAtPoint(event->position().toPoint());
     auto const size = buffer.size();
     auto const breaks = [&](std::size_t i) {
@@ -564,8 +600,11 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event) {
+    if (handleDesktopMove(event)) {
+        return;
+    }
     if (event->buttons() & Qt::LeftButton) {
-        setCursorPosition(positionAtPoint(event->position().toPoint()), true);
+        followPointer(event->position().toPoint());
     }
 }
 

@@ -1,14 +1,24 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QFont>
+#include <QMimeData>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "output_document/text_buffer.h"
 
 namespace lumvex {
+
+struct SearchOptions;
 
 // The editing surface of a document window. It draws only the rows in view, in a
 // fixed-pitch font, so one line of many megabytes costs no more than a short one;
@@ -32,6 +42,11 @@ class TextView : public QAbstractScrollArea {
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
+    bool hasSelection() const { return cursor != anchor; }
+    std::size_t selectionStart() const { return std::min(cursor, anchor); }
+    std::size_t selectionEnd() const { return std::max(cursor, anchor); }
+    // Selects from `from` to `to`; the cursor stands at `to`.
+    void select(std::size_t from, std::size_t to);
 
     bool wordWrap() const { return wrap; }
     // The laid-out rows, and how many characters a wrapped row holds.
@@ -45,7 +60,17 @@ class TextView : public QAbstractScrollArea {
 
     // Inserts at the cursor in place of the selection, as typing does.
     void insertText(const QString& text);
-    bool findNext(const QString& needle);
+    // Replaces a stretch of text as one step of undo and puts the cursor after it.
+    void replaceText(std::size_t position, std::size_t count, std::u16string_view with);
+    // Replaces every match in one pass, as one step of undo; returns how many there were.
+    std::size_t replaceAll(std::u16string_view needle, std::u16string_view with,
+                           const SearchOptions& options);
+
+    // Points added to the chosen font by zooming; 0 is the font itself.
+    int zoomSteps() const { return zoom; }
+    // Where selecting publishes the selected text and whence the middle button pastes:
+    // the X11 selection, on platforms that have one.
+    void setSelectionClipboardMode(QClipboard::Mode mode) { selectionMode = mode; }
 
   public slots:
     void undo();
@@ -54,9 +79,15 @@ class TextView : public QAbstractScrollArea {
     void copy();
     void paste();
     void selectAll();
+    void deleteSelection();
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
 
   signals:
     void edited();
+    // The cursor or the selection changed, by a move or by an edit.
+    void cursorMoved();
     // An edit could not be made (too little memory); the text is unchanged.
     void editFailed(const QString& message);
 
@@ -67,12 +98,25 @@ class TextView : public QAbstractScrollArea {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-    // Tab types a tab here, as in any word processor, instead of moving the focus.
+    // Tab types a tab here, as in any word processor, instead of moving the focus;
+    // Strg+Tab and Strg+Umschalt+Tab move it.
     bool focusNextPrevChild(bool) override { return false; }
 
   private:
+    static constexpr int kMargin = 4;  // between the view's left edge and the text
+
     struct RowPlace {
         std::size_t row = 0;
         std::size_t column = 0;
@@ -102,6 +146,21 @@ class TextView : public QAbstractScrollArea {
     std::size_t wordLeft(std::size_t position) const;
     std::size_t wordRight(std::size_t position) const;
     QString displayRow(std::size_t from, std::size_t to) const;
+    void applyFont(const QFont& font);
+
+    // Desktop editing habits, in text_view_desktop.cpp.
+    void cursorChanged();
+    bool handleDesktopKey(QKeyEvent* event);
+    bool handleDesktopPress(QMouseEvent* event);
+    bool handleDesktopMove(QMouseEvent* event);
+    void selectLineAt(std::size_t position);
+    void followPointer(QPoint point);
+    void startDrag();
+    void moveSelectionTo(std::size_t position);
+    void publishSelection();
+    void keepPublishedSelection();
+    void showCaret();
+    std::size_t lineStartAfter(std::size_t position) const;
 
     TextBuffer buffer;
     mutable std::u16string selectionCopy;
@@ -116,6 +175,24 @@ class TextView : public QAbstractScrollArea {
     double charWidth = 8;
     int lineHeight = 16;
     int ascent = 12;
+
+    QFont chosenFont;
+    int zoom = 0;
+    int wheelZoom = 0;  // wheel turns short of a whole step
+    QBasicTimer caretTimer;
+    bool caretShown = true;
+    QBasicTimer autoScrollTimer;
+    QPoint pointer;  // where a selecting drag last saw the pointer
+    std::uint64_t lastDoubleClick = 0;
+    bool mayDragSelection = false;
+    QPoint pressPoint;
+    bool draggingOut = false;
+    bool droppedInside = false;
+    std::size_t dropCaret = SIZE_MAX;
+    QClipboard::Mode selectionMode = QClipboard::Selection;
+    QPointer<QMimeData> publishedSelection;
+    std::size_t publishedFrom = 0;
+    std::size_t publishedTo = 0;
 };
 
 }  // namespace lumvex
