@@ -118,6 +118,7 @@ void DocumentWindow::gotoLine() {
     if (auto const line = dialogs->askLineNumber(current, text.lineCount())) {
         auto const index = std::clamp<std::size_t>(*line, 1, text.lineCount()) - 1;
         view->setCursorPosition(text.lineStart(index));
+        view->centerCursor();
     }
     view->setFocus();
 }

@@ -42,6 +42,8 @@ class TextView : public QAbstractScrollArea {
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
+    // Scrolls the cursor's row to the middle of the view, as far as the text allows.
+    void centerCursor();
     bool hasSelection() const { return cursor != anchor; }
     std::size_t selectionStart() const { return std::min(cursor, anchor); }
     std::size_t selectionEnd() const { return std::max(cursor, anchor); }

@@ -301,6 +301,12 @@ void TextView::contextMenuEvent(QContextMenuEvent* event) {
     menu->exec(at);
 }
 
+void TextView::centerCursor() {
+    auto const row = placeOf(cursor).row;
+    auto const half = visibleRows() / 2;
+    verticalScrollBar()->setValue(static_cast<int>(row > half ? row - half : 0));
+}
+
 void TextView::deleteSelection() {
     if (hasSelection()) {
         insertText(QString());
