@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "shared/error.h"
+
 namespace lumvex::cli {
 namespace {
 
@@ -47,8 +49,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             } else if (*value == "ansi") {
                 line.encoding = Encoding::Ansi;
             } else {
-                result.error =
-                    "Unbekannte Kodierung \u201E" + *value + "\u201C: erlaubt sind utf-8 und ansi.";
+                result.error = "Unbekannte Kodierung \u201E" + printableName(*value) +
+                               "\u201C: erlaubt sind utf-8 und ansi.";
                 return result;
             }
         } else if (!optionsEnded && (argument == "-o" || argument == "--output")) {
@@ -56,9 +58,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             if (!value) {
                 return result;
             }
-            line.output = fromUtf8(*value);
+            if (value->empty()) {
+                result.error = "Die Option " + argument +
+                               " braucht einen Dateinamen; \u201E-\u201C steht f\u00FCr die "
+                               "Standardausgabe.";
+                return result;
+            }
+            // "-" is standard output, as elsewhere; a file of that name is "./-".
+            line.output = *value == "-" ? std::filesystem::path() : fromUtf8(*value);
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            result.error = "Unbekannte Option \u201E" + argument + "\u201C.";
+            result.error = "Unbekannte Option \u201E" + printableName(argument) + "\u201C.";
             return result;
         } else if (haveInput) {
             result.error = "Es kann nur eine Datei auf einmal gelesen werden.";
@@ -91,11 +100,15 @@ std::string helpText() {
            "  --encoding utf-8|ansi  Kodierung der Ausgabe (Vorgabe: utf-8); ansi gibt die\n"
            "                         \u00FCbernommenen Bytes unver\u00E4ndert aus\n"
            "  -o, --output AUSGABE   in die Datei AUSGABE schreiben statt auf die\n"
-           "                         Standardausgabe; bei einem Fehler bleibt keine halbe\n"
-           "                         Datei zur\u00FCck\n"
+           "                         Standardausgabe (\u201E-\u201C); eine vorhandene Datei\n"
+           "                         wird erst ersetzt, wenn der Text vollst\u00E4ndig ist,\n"
+           "                         und beh\u00E4lt ihre Rechte; ein Ger\u00E4t oder eine Pipe\n"
+           "                         wird direkt beschrieben\n"
            "  -h, --help             diese Hilfe zeigen (--help=en: auf Englisch)\n"
            "\n"
-           "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf.\n";
+           "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf,\n"
+           "128 + N nach dem Signal N, etwa 130 nach Strg+C (SIGINT) und 143 nach SIGTERM.\n"
+           "Bei einem Abbruch bleibt die bisherige Datei AUSGABE unver\u00E4ndert.\n";
 }
 
 std::string englishHelpText() {
@@ -112,11 +125,15 @@ std::string englishHelpText() {
            "  --all-bytes            keep every byte, not only readable characters\n"
            "  --encoding utf-8|ansi  encoding of the output (default: utf-8); ansi writes\n"
            "                         the kept bytes unchanged\n"
-           "  -o, --output OUT       write to the file OUT instead of standard output; a\n"
-           "                         failure leaves no half-written file behind\n"
+           "  -o, --output OUT       write to the file OUT instead of standard output\n"
+           "                         (\u201C-\u201D); an existing file is replaced only\n"
+           "                         once the text is complete, and keeps its permissions;\n"
+           "                         a device or a pipe is written directly\n"
            "  -h, --help             show this help in German (--help=en: in English)\n"
            "\n"
-           "Exit status: 0 on success, 1 on failure, 2 on a usage error.\n";
+           "Exit status: 0 on success, 1 on failure, 2 on a usage error,\n"
+           "128 + N after the signal N, e.g. 130 after Ctrl+C (SIGINT), 143 after SIGTERM.\n"
+           "When interrupted, an earlier file OUT is left unchanged.\n";
 }
 
 }  // namespace lumvex::cli

@@ -21,7 +21,9 @@ struct CommandLine {
 
 struct ParseResult {
     CommandLine commandLine;
-    std::string error;  // German; empty when the arguments were fine
+    // German; empty when the arguments were fine. A usage error wins over --help,
+    // wherever either stands.
+    std::string error;
 };
 
 // Reads the arguments after the program name, UTF-8 encoded.

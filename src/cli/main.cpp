@@ -1,4 +1,5 @@
 // lumvex-extract: the byte scan on the command line.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 
 #include "cli/command_line.h"
 #include "cli/encoded_output.h"
+#include "cli/exit_signals.h"
 #include "cli/output_stream.h"
+#include "cli/same_file.h"
 #include "cli/terminal_progress.h"
 #include "extraction/byte_scan.h"
 #include "extraction/input_file.h"
@@ -23,19 +26,16 @@ using namespace lumvex;
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-constexpr int kInterrupted = 130;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "lumvex-extract: %s\n", message.c_str());
     return kFailed;
 }
 
-// Stops the scan when the user interrupts; there is no window to serve.
-class InterruptPump final : public EventPump {
+// There is no window to serve; a signal ends the program from its handler.
+class NoEvents final : public EventPump {
   public:
-    PumpResult processEvents() override {
-        return cli::interruptRequested() ? PumpResult::ProgramEnding : PumpResult::Continue;
-    }
+    PumpResult processEvents() override { return PumpResult::Continue; }
 };
 
 int run(const cli::CommandLine& line) {
@@ -43,11 +43,19 @@ int run(const cli::CommandLine& line) {
     if (!opened.status) {
         return fail(opened.status.error().message());
     }
+    // Writing over the input while reading it would lose it, or never end.
+    auto const outputName =
+        line.output.empty() ? std::string("Standardausgabe") : displayPath(line.output);
+    if (line.output.empty() ? cli::standardOutputIs(line.input)
+                            : cli::isSameFile(line.input, line.output)) {
+        return fail(Error{ErrorCode::SameAsInput, outputName, {}}.message());
+    }
     cli::StandardOutput standardOutput;
+    cli::SignalCleanup cleanup;
     std::unique_ptr<cli::FileOutput> file;
     cli::OutputStream* stream = &standardOutput;
     if (!line.output.empty()) {
-        file = std::make_unique<cli::FileOutput>(line.output);
+        file = std::make_unique<cli::FileOutput>(line.output, &cleanup);
         if (auto status = file->open(); !status) {
             return fail(status.error().message());
         }
@@ -55,33 +63,46 @@ int run(const cli::CommandLine& line) {
     }
     cli::EncodedOutput output(*stream, line.encoding, systemAnsiTable());
     cli::TerminalProgress progress(displayPath(line.input));
-    InterruptPump pump;
+    NoEvents pump;
     auto const outcome = scanBytes(*opened.file, output, {line.options, progress, pump});
     if (!outcome.status) {
         return fail(outcome.status.error().message());
     }
-    if (outcome.end == ScanEnd::ProgramEnding) {
-        return kInterrupted;  // the temporary output file goes with `file`
-    }
     if (auto status = stream->commit(); !status) {
         return fail(status.error().message());
+    }
+    if (outcome.shrank) {
+        std::fprintf(stderr,
+                     "lumvex-extract: Warnung: Die Datei \u201E%s\u201C ist w\u00E4hrend des "
+                     "Lesens k\u00FCrzer geworden; der Text ist k\u00FCrzer, als die Datei zu "
+                     "Beginn war.\n",
+                     printableName(displayPath(line.input)).c_str());
+    }
+    return 0;
+}
+
+int showHelp(bool english) {
+    auto const text = english ? cli::englishHelpText() : cli::helpText();
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        int const code = errno;
+        return fail(
+            Error{ErrorCode::WriteFailed, "Standardausgabe", describeSystemError(code)}.message());
     }
     return 0;
 }
 
 int runWithArguments(const std::vector<std::string>& arguments) {
+    cli::holdClosedStandardDescriptors();
     auto const parsed = cli::parseCommandLine(arguments);
-    if (parsed.commandLine.help) {
-        auto const text = parsed.commandLine.englishHelp ? cli::englishHelpText() : cli::helpText();
-        std::fputs(text.c_str(), stdout);
-        return 0;
-    }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "lumvex-extract: %s\nHilfe: lumvex-extract --help\n",
                      parsed.error.c_str());
         return kUsage;
     }
-    cli::catchInterrupts();
+    if (parsed.commandLine.help) {
+        return showHelp(parsed.commandLine.englishHelp);
+    }
+    cli::endOnSignals();
     return run(parsed.commandLine);
 }
 

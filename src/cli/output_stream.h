@@ -29,7 +29,8 @@ class StandardOutput final : public OutputStream {
 // a half-written file behind.
 class FileOutput final : public OutputStream {
   public:
-    explicit FileOutput(std::filesystem::path target) : file(std::move(target)) {}
+    FileOutput(std::filesystem::path target, TemporaryFileWatch* watch)
+        : file(std::move(target), watch) {}
 
     Status open() { return file.open(); }
     Status write(const char* data, std::size_t size) override { return file.write({data, size}); }

@@ -1,6 +1,5 @@
 #include "cli/terminal_progress.h"
 
-#include <csignal>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -13,22 +12,17 @@
 #define LUMVEX_FILENO(f) ::fileno(f)
 #endif
 
+#include "shared/error.h"
+
 namespace lumvex::cli {
 namespace {
 
 constexpr auto kQuietFor = std::chrono::milliseconds(500);
 
-// A signal handler can only reach a flag of static storage.
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onInterrupt(int) {
-    interrupted = 1;
-}
-
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::string fileName)
-    : fileName(std::move(fileName)),
+TerminalProgress::TerminalProgress(const std::string& fileName)
+    : fileName(printableName(fileName)),
       started(std::chrono::steady_clock::now()),
       onTerminal(LUMVEX_ISATTY(LUMVEX_FILENO(stderr)) != 0) {}
 
@@ -45,15 +39,6 @@ void TerminalProgress::setProgress(std::int32_t position) {
     std::fprintf(stderr, "\r\u201E%s\u201C: %3d %%", fileName.c_str(), static_cast<int>(position));
     std::fflush(stderr);
     shown = true;
-}
-
-bool interruptRequested() {
-    return interrupted != 0;
-}
-
-void catchInterrupts() {
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
 }
 
 }  // namespace lumvex::cli

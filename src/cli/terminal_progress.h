@@ -11,7 +11,7 @@ namespace lumvex::cli {
 // has taken longer than a moment, so short runs and pipes stay quiet.
 class TerminalProgress final : public ProgressSink {
   public:
-    explicit TerminalProgress(std::string fileName);
+    explicit TerminalProgress(const std::string& fileName);
     ~TerminalProgress() override;
 
     void setProgress(std::int32_t position) override;
@@ -22,10 +22,5 @@ class TerminalProgress final : public ProgressSink {
     bool onTerminal;
     bool shown = false;
 };
-
-// True once the user asked the program to stop (Strg+C or a termination request).
-bool interruptRequested();
-// Catches those requests from now on, so the tool can clean up before it ends.
-void catchInterrupts();
 
 }  // namespace lumvex::cli

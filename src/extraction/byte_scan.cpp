@@ -89,7 +89,9 @@ class Scan {
             return {ScanEnd::Finished, status};
         }
         showProgress();
-        return {};
+        ScanOutcome outcome;
+        outcome.shrank = !stopped && start - 1 + handled < length;
+        return outcome;
     }
 
   private:

@@ -57,6 +57,9 @@ enum class ScanEnd {
 struct ScanOutcome {
     ScanEnd end = ScanEnd::Finished;
     Status status;  // a failed read or output; `end` means nothing then
+    // The file ended before the length it had when the scan began: it shrank while it
+    // was read, and the text is shorter than the file was.
+    bool shrank = false;
 };
 
 // Positions 1537 (or 1) to the end or the first NUL after the first read: reads the

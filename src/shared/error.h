@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace lumvex {
@@ -13,6 +14,7 @@ enum class ErrorCode {
     CleanupFailed,   // "Extract.txt" could not be deleted
     DocumentFailed,  // the output document refused a call
     WriteFailed,     // an output file could not be written
+    SameAsInput,     // the output would overwrite the input while it is read
 };
 
 // A failure that reaches the user: what went wrong, with which file, and why.
@@ -26,8 +28,14 @@ struct Error {
     std::string message() const;
 };
 
-// The German phrase for an errno value (POSIX) or a Win32 error code (Windows).
+// The German phrase for an errno value (POSIX) or a Win32 error code (Windows);
+// "Systemfehler N" for a code without a German text of ours, never the system's English.
 std::string describeSystemError(int code);
+
+// A file name as it may appear in a message: control characters, characters that turn
+// the direction of text, and bytes that are not UTF-8 are spelled as escapes, so that a
+// name can neither steer a terminal nor hide what it is.
+std::string printableName(std::string_view name);
 
 // Success, or the error that ended an operation.
 class [[nodiscard]] Status {

@@ -3,26 +3,8 @@
 #include <string>
 
 #include "shared/error.h"
-#include "shared/wide_text_win32.h"
 
 namespace lumvex {
-namespace {
-
-// The system's own text for a code in the user's language, or empty.
-std::string systemText(int code) {
-    wchar_t buffer[512] = {};
-    DWORD const length = ::FormatMessageW(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
-    std::wstring text(buffer, length);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                             text.back() == L'.')) {
-        text.pop_back();
-    }
-    return toUtf8(text);
-}
-
-}  // namespace
 
 std::string describeSystemError(int code) {
     switch (code) {
@@ -66,14 +48,25 @@ std::string describeSystemError(int code) {
         case ERROR_NETNAME_DELETED:
         case ERROR_UNEXP_NET_ERR:
             return "Die Netzwerkverbindung wurde unterbrochen";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return "Die Datei existiert bereits";
+        case ERROR_INVALID_HANDLE:
+            return "Der Datenkanal ist nicht ge\u00F6ffnet";
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+            return "Die Gegenseite hat die Verbindung geschlossen";
+        case ERROR_NOT_SUPPORTED:
+            return "Der Vorgang wird nicht unterst\u00FCtzt";
+        case ERROR_DIR_NOT_EMPTY:
+            return "Der Ordner ist nicht leer";
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return "Zu viele symbolische Verkn\u00FCpfungen";
         default:
             break;
     }
-    auto generic = "Systemfehler " + std::to_string(code);
-    if (auto const text = systemText(code); !text.empty()) {
-        generic += " (" + text + ")";
-    }
-    return generic;
+    // The system's own text would be in whatever language Windows speaks.
+    return "Systemfehler " + std::to_string(code);
 }
 
 }  // namespace lumvex

@@ -31,6 +31,8 @@ TEST(CommandLine, SwitchesEncodingAndOutput) {
                   true,
                   Encoding::Utf8,
                   "o"},
+             Case{{"-o", "-", "f"}, true, true, true, Encoding::Utf8, ""},
+             Case{{"-o", "./-", "f"}, true, true, true, Encoding::Utf8, "./-"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);
         ASSERT_EQ(parsed.error, "") << c.arguments.front();
@@ -55,6 +57,9 @@ TEST(CommandLine, UsageErrorsInGerman) {
              Case{{"--encoding", "latin1", "f"}, "Unbekannte Kodierung"},
              Case{{"--schnell", "f"}, "Unbekannte Option"},
              Case{{"a", "b"}, "nur eine Datei"},
+             Case{{"-o", "", "f"}, "braucht einen Dateinamen"},
+             Case{{"--help", "--bogus"}, "Unbekannte Option"},
+             Case{{"--bogus", "--help"}, "Unbekannte Option"},
              Case{{"--help=fr"}, "Unbekannte Option"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);

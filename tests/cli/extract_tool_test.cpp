@@ -134,5 +134,33 @@ TEST(AtomicFile, FailedWriteLeavesTheEarlierFileIntact) {
         << "no temporary file is left behind";
 }
 
+// A worker that gives up drops the writer: the earlier file stays and nothing is left.
+TEST(AtomicFile, DroppedWithoutCommitLeavesTheEarlierFileAndTellsTheWatch) {
+    struct Watch final : TemporaryFileWatch {
+        void created(const std::filesystem::path& temporary) override {
+            events.push_back("created " + temporary.filename().string().substr(0, 8));
+            EXPECT_TRUE(std::filesystem::exists(temporary));
+        }
+        void gone() override { events.push_back("gone"); }
+        std::vector<std::string> events;
+    };
+    TempDir dir;
+    dir.write("ziel.txt", "alt");
+    for (bool const commit : {false, true}) {
+        Watch watch;
+        {
+            AtomicFile file("ziel.txt", &watch);
+            ASSERT_TRUE(file.open().ok());
+            ASSERT_TRUE(file.write("neu").ok());
+            if (commit) {
+                ASSERT_TRUE(file.commit().ok());
+            }
+        }
+        EXPECT_EQ(watch.events, (std::vector<std::string>{"created .lumvex-", "gone"}));
+        EXPECT_EQ(slurp("ziel.txt"), commit ? "neu" : "alt");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
+}
+
 }  // namespace
 }  // namespace lumvex::testing

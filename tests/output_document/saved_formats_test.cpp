@@ -131,7 +131,7 @@ TEST_F(AtomicFileTest, FailedWriteLeavesTheEarlierFileIntact) {
 TEST_F(AtomicFileTest, MissingFolderIsAnError) {
     auto const status = writeFileAtomically(folder / "nowhere" / "doc.txt", "x");
     ASSERT_FALSE(status);
-    EXPECT_NE(status.error().message().find("nicht gefunden"), std::string::npos);
+    EXPECT_NE(status.error().message().find("Der Ordner existiert nicht"), std::string::npos);
 }
 
 }  // namespace

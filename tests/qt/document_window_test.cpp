@@ -1,13 +1,18 @@
 #include "output_document/qt/document_window.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <thread>
 
 #include "output_document/qt/document_window_output.h"
 #include "output_document/qt/text_view.h"
@@ -326,6 +331,73 @@ class DocumentWindowTest : public QObject {
         QVERIFY(window->hasUnsavedContent());
         QVERIFY(dialogs->asked.last().startsWith("error Die Datei"));
         QVERIFY(dialogs->asked.last().endsWith("Die bisherige Datei bleibt unverändert."));
+    }
+
+    // "Speichern" treats what stands at the target as lumvex-extract -o does: one writer.
+    void saveKeepsWhatStandsAtTheTarget_data() {
+        QTest::addColumn<QString>("kind");
+        for (auto const* kind : {"symbolic link", "mode 0640", "set-user-ID dropped",
+                                 "new file under umask 027", "device node", "fifo"}) {
+            QTest::newRow(kind) << QString(kind);
+        }
+    }
+
+    void saveKeepsWhatStandsAtTheTarget() {
+        QFETCH(QString, kind);
+        QTemporaryDir here;
+        auto const at = [&](const char* name) { return QFile::encodeName(here.filePath(name)); };
+        QString target = here.filePath("doc.txt");
+        std::string fromFifo;
+        std::thread reader;
+        mode_t const previousUmask = ::umask(022);
+        if (kind == "symbolic link") {
+            writeFile(here.filePath("real.txt"), "earlier");
+            QVERIFY(::symlink("real.txt", at("link.txt")) == 0);
+            target = here.filePath("link.txt");
+        } else if (kind == "mode 0640" || kind == "set-user-ID dropped") {
+            writeFile(target, "earlier");
+            QVERIFY(::chmod(at("doc.txt"), kind == "mode 0640" ? 0640 : 04750) == 0);
+        } else if (kind == "new file under umask 027") {
+            ::umask(027);
+        } else if (kind == "device node") {
+            if (::mknod(at("null"), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+                ::umask(previousUmask);
+                QSKIP("making device nodes needs root");
+            }
+            target = here.filePath("null");
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(at("pipe"), 0600) == 0);
+            target = here.filePath("pipe");
+            reader = std::thread([&] { fromFifo = readFile(here.filePath("pipe")).toStdString(); });
+        }
+        openDocument(u"neu");
+        bool const saved = window->saveTo({target, SaveFormat::Utf8Text});
+        if (reader.joinable()) {
+            reader.join();
+        }
+        ::umask(previousUmask);
+        QVERIFY(saved);
+        QVERIFY(!window->hasUnsavedContent());
+        struct stat info {};
+        QVERIFY(::lstat(QFile::encodeName(target), &info) == 0);
+        if (kind == "symbolic link") {
+            QVERIFY(S_ISLNK(info.st_mode));
+            QCOMPARE(readFile(here.filePath("real.txt")), QByteArray("\nneu"));
+        } else if (kind == "device node") {
+            QVERIFY(S_ISCHR(info.st_mode));
+            QCOMPARE(info.st_rdev, ::makedev(1, 3));
+        } else if (kind == "fifo") {
+            QVERIFY(S_ISFIFO(info.st_mode));
+            QCOMPARE(fromFifo, std::string("\nneu"));
+        } else {
+            QCOMPARE(readFile(target), QByteArray("\nneu"));
+            unsigned const expected = kind == "mode 0640"             ? 0640
+                                      : kind == "set-user-ID dropped" ? 0750
+                                                                      : 0640;
+            QCOMPARE(info.st_mode & 07777, expected);
+        }
+        QCOMPARE(QDir(here.path()).entryList({".lumvex-*"}, QDir::Hidden | QDir::Files),
+                 QStringList());
     }
 
     void closingAsksAboutUnsavedContent_data() {

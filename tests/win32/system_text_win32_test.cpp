@@ -37,7 +37,7 @@ TEST(DescribeSystemError, SaysInGermanWhatWentWrong) {
     for (auto const& c : cases) {
         EXPECT_EQ(describeSystemError(c.code), c.text) << c.code;
     }
-    EXPECT_EQ(describeSystemError(1234567).rfind("Systemfehler 1234567", 0), 0u);
+    EXPECT_EQ(describeSystemError(1234567), "Systemfehler 1234567");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
@@ -140,8 +141,9 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
         lost > 0 && !dialogs->confirmLossySave(lost, where.format)) {
         return false;
     }
-    auto const status =
-        writeFileAtomically(where.path.toStdString(), encodeForSave(text, where.format));
+    // The name's bytes as the file system has them, which need not be UTF-8.
+    auto const status = writeFileAtomically(QFile::encodeName(where.path).toStdString(),
+                                            encodeForSave(text, where.format));
     if (!status) {
         auto message = QString::fromStdString(status.error().message());
         dialogs->showError(message + QStringLiteral("\nDie bisherige Datei bleibt unverändert."));
@@ -177,7 +179,8 @@ bool DocumentWindow::maybeSave() {
     if (!unsaved) {
         return true;
     }
-    switch (dialogs->askSaveChanges(hasFile ? QFileInfo(target.path).fileName() : name)) {
+    auto const shown = hasFile ? QFileInfo(target.path).fileName() : name;
+    switch (dialogs->askSaveChanges(QString::fromStdString(printableName(shown.toStdString())))) {
         case SaveChoice::Save:
             return save();
         case SaveChoice::Discard:

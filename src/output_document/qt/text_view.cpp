@@ -1,16 +1,21 @@
 #include "output_document/qt/text_view.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCharFormat>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
 
+#include "output_document/qt/text_cells.h"
+#include "output_document/qt/text_view_accessible.h"
 #include "output_document/text_search.h"
 
 namespace lumvex {
@@ -25,22 +30,13 @@ QString toQString(std::u16string_view text) {
                    static_cast<qsizetype>(text.size()));
 }
 
-// One cell per character keeps columns and positions in step; controls get a visible mark.
-QChar shownAs(char16_t c) {
-    if (c == u'\t') {
-        return QChar(u' ');
-    }
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-        return QChar(u'\u00B7');
-    }
-    return QChar(c);
-}
-
 }  // namespace
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+    installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setInputMethodHints(Qt::ImhMultiLine);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     setAcceptDrops(true);
@@ -61,13 +57,16 @@ std::u16string_view TextView::selectedText() const {
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
-    cursor = std::min(position, buffer.size());
+    position = std::min(position, buffer.size());
+    auto const [units, start] = around(position);
+    cursor = start + clusterStartAt(units, position - start);
     if (!keepAnchor) {
         anchor = cursor;
     }
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
     cursorChanged();
+    informAssistants();
 }
 
 void TextView::select(std::size_t from, std::size_t to) {
@@ -75,10 +74,33 @@ void TextView::select(std::size_t from, std::size_t to) {
     setCursorPosition(to, true);
 }
 
+// Tells the input method and assistive technology where the cursor went.
+void TextView::informAssistants() {
+    if (hasFocus()) {
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(cursor));
+        QAccessible::updateAccessibility(&moved);
+        if (cursor != anchor) {
+            QAccessibleTextSelectionEvent selected(this, static_cast<int>(std::min(cursor, anchor)),
+                                                   static_cast<int>(std::max(cursor, anchor)));
+            QAccessible::updateAccessibility(&selected);
+        }
+    }
+}
+
 void TextView::setWordWrap(bool on) {
     wrap = on;
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     relayout();
+    // The rows above the cursor change in number: bring its line back into view.
+    if (!filling) {
+        auto const row = placeOf(cursor).row;
+        auto const rows = visibleRows();
+        verticalScrollBar()->setValue(static_cast<int>(row > rows / 2 ? row - rows / 2 : 0));
+        ensureCursorVisible();
+    }
 }
 
 void TextView::setTextFont(const QFont& font) {
@@ -89,57 +111,45 @@ void TextView::setTextFont(const QFont& font) {
 
 void TextView::applyFont(const QFont& font) {
     setFont(font);
-    QFontMetrics const metrics(font);
-    // Fractional: glyphs advance by e.g. 7.2 px, and rounding would drift along a row.
-    charWidth = std::max(1.0, QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')));
-    lineHeight = std::max(1, metrics.lineSpacing());
-    ascent = metrics.ascent();
+    grid.setFont(font);
+    charWidth = grid.cellWidth();
+    lineHeight = grid.lineHeight();
+    ascent = grid.ascent();
     relayout();
+}
+
+std::u16string_view TextView::rowText(std::size_t row) const {
+    auto const [line, start, end] = layout.row(row);
+    selectionCopy = buffer.copy(start, end - start);
+    return selectionCopy;
+}
+
+// Cluster boundaries need a little text on either side of a position. A cluster that
+// reaches further than this is taken as ending there.
+TextView::Around TextView::around(std::size_t position) const {
+    auto const from = position > 64 ? position - 64 : 0;
+    auto const to = std::min(buffer.size(), position + 1024);
+    return {buffer.copy(from, to - from), from};
 }
 
 // --- layout ---------------------------------------------------------------------------
 
 std::size_t TextView::visibleRows() const {
-    return static_cast<std::size_t>(std::max(1, viewport()->height() / lineHeight));
+    return static_cast<std::size_t>(std::max(1, viewport()->height() / grid.lineHeight()));
 }
 
 std::size_t TextView::visibleColumns() const {
     return static_cast<std::size_t>(
-        std::max(1.0, std::floor((viewport()->width() - 2 * kMargin) / charWidth)));
-}
-
-std::size_t TextView::rowsOfLine(std::size_t line) const {
-    if (!wrap) {
-        return 1;
-    }
-    auto const length = buffer.lineEnd(line) - buffer.lineStart(line);
-    return std::max<std::size_t>(1, (length + wrapColumns - 1) / wrapColumns);
+        std::max(1.0, std::floor((viewport()->width() - 2 * kMargin) / grid.cellWidth())));
 }
 
 void TextView::relayout() {
     if (filling) {
         return;
     }
-    wrapColumns = visibleColumns();
-    auto const lines = buffer.lineCount();
-    rowFirst.resize(lines + 1);
-    rowFirst[0] = 0;
-    longestLine = 0;
-    // A line's span up to the next start holds its break too, so it is an upper bound of
-    // its length: only lines near or past the limit need a look at the text itself, which
-    // keeps this loop to the index alone for most lines.
-    for (std::size_t line = 0; line < lines; ++line) {
-        auto const span = line + 1 < lines ? buffer.lineStart(line + 1) - buffer.lineStart(line)
-                                           : buffer.size() - buffer.lineStart(line);
-        auto rows = std::size_t{1};
-        if (span > (wrap ? wrapColumns : longestLine)) {
-            rows = rowsOfLine(line);
-            if (!wrap) {
-                longestLine = std::max(longestLine, buffer.lineEnd(line) - buffer.lineStart(line));
-            }
-        }
-        rowFirst[line + 1] = rowFirst[line] + rows;
-    }
+    layout.setWrap(wrap, visibleColumns());
+    layout.rebuild();
+    layoutSize = buffer.size();
     updateScrollBars();
     viewport()->update();
 }
@@ -150,59 +160,53 @@ void TextView::updateScrollBars() {
     verticalScrollBar()->setPageStep(static_cast<int>(rows));
     verticalScrollBar()->setRange(0, static_cast<int>(total > rows ? total - rows : 0));
     auto const columns = visibleColumns();
+    auto const widest = layout.widestLine();
     horizontalScrollBar()->setPageStep(static_cast<int>(columns));
     horizontalScrollBar()->setRange(
-        0, static_cast<int>(!wrap && longestLine + 1 > columns ? longestLine + 1 - columns : 0));
+        0, static_cast<int>(!wrap && widest + 1 > columns ? widest + 1 - columns : 0));
 }
 
 void TextView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (wrap && visibleColumns() != wrapColumns) {
+    if (wrap && visibleColumns() != layout.width()) {
         relayout();
     } else {
         updateScrollBars();
     }
 }
 
-// The text of a visual row; `rowEnd` receives where it ends.
-std::size_t TextView::rowStart(std::size_t row, std::size_t* rowEnd) const {
-    auto const line = static_cast<std::size_t>(
-        std::upper_bound(rowFirst.begin(), rowFirst.end() - 1, row) - rowFirst.begin() - 1);
-    auto const lineStart = buffer.lineStart(line);
-    auto const lineEnd = buffer.lineEnd(line);
-    if (!wrap) {
-        *rowEnd = lineEnd;
-        return lineStart;
-    }
-    auto const start = std::min(lineEnd, lineStart + (row - rowFirst[line]) * wrapColumns);
-    *rowEnd = std::min(lineEnd, start + wrapColumns);
-    return start;
-}
-
-TextView::RowPlace TextView::placeOf(std::size_t position) const {
-    auto const line = buffer.lineOf(position);
-    auto const offset = std::min(position, buffer.lineEnd(line)) - buffer.lineStart(line);
-    if (!wrap) {
-        return {line, offset};
-    }
-    auto const inLine = std::min(offset / wrapColumns, rowsOfLine(line) - 1);
-    return {rowFirst[line] + inLine, offset - inLine * wrapColumns};
-}
-
-std::size_t TextView::positionAt(std::size_t row, std::size_t column) const {
-    row = std::min(row, totalRows() - 1);
-    std::size_t end = 0;
-    auto const start = rowStart(row, &end);
-    return std::min(end, start + column);
-}
-
 std::size_t TextView::positionAtPoint(QPoint point) const {
     auto const row = static_cast<std::size_t>(verticalScrollBar()->value()) +
-                     static_cast<std::size_t>(std::max(0, point.y()) / lineHeight);
-    auto const x = std::max(0.0, point.x() - kMargin + charWidth / 2);
-    auto const column = static_cast<std::size_t>(horizontalScrollBar()->value()) +
-                        static_cast<std::size_t>(x / charWidth);
+                     static_cast<std::size_t>(std::max(0, point.y()) / grid.lineHeight());
+    auto const x = std::max(0.0, point.x() - kMargin + grid.cellWidth() / 2);
+    auto const column = (wrap ? 0 : static_cast<std::size_t>(horizontalScrollBar()->value())) +
+                        static_cast<std::size_t>(x / grid.cellWidth());
     return positionAt(row, column);
+}
+
+// The cell at `position`, `extraCells` further right, in viewport coordinates: as wide as
+// the character there, or one cell at the end of a row.
+QRectF TextView::cursorCell(std::size_t position, std::size_t extraCells) const {
+    auto const place = placeOf(position);
+    auto width = std::size_t{1};
+    if (auto const [line, start, end] = layout.row(place.row); position < end) {
+        auto const text = buffer.copy(position, std::min<std::size_t>(end - position, 1024));
+        width = cellsBetween(text, 0, nextClusterBoundary(text, 0), place.column);
+    }
+    auto const firstRow = static_cast<double>(verticalScrollBar()->value());
+    auto const firstColumn = wrap ? 0.0 : static_cast<double>(horizontalScrollBar()->value());
+    return QRectF(
+        kMargin + (static_cast<double>(place.column + extraCells) - firstColumn) * grid.cellWidth(),
+        (static_cast<double>(place.row) - firstRow) * grid.lineHeight(),
+        static_cast<double>(width) * grid.cellWidth(), grid.lineHeight());
+}
+
+QRect TextView::cellRect(std::size_t position) const {
+    return cursorCell(std::min(position, buffer.size()), 0).toAlignedRect();
+}
+
+std::size_t TextView::preeditCursorCells() const {
+    return cellsOfString(preedit.left(preeditCursor), placeOf(cursor).column);
 }
 
 void TextView::ensureCursorVisible() {
@@ -220,74 +224,87 @@ void TextView::ensureCursorVisible() {
     if (!wrap) {
         auto* horizontal = horizontalScrollBar();
         auto const columns = visibleColumns();
-        if (place.column < static_cast<std::size_t>(horizontal->value())) {
-            horizontal->setValue(static_cast<int>(place.column));
-        } else if (place.column >= static_cast<std::size_t>(horizontal->value()) + columns) {
-            horizontal->setValue(static_cast<int>(place.column + 1 - columns));
+        auto const column = place.column + (preedit.isEmpty() ? 0 : preeditCursorCells());
+        if (column < static_cast<std::size_t>(horizontal->value())) {
+            horizontal->setValue(static_cast<int>(column));
+        } else if (column >= static_cast<std::size_t>(horizontal->value()) + columns) {
+            horizontal->setValue(static_cast<int>(column + 1 - columns));
         }
     }
 }
 
 // --- painting -------------------------------------------------------------------------
 
-QString TextView::displayRow(std::size_t from, std::size_t to) const {
-    QString row(static_cast<qsizetype>(to - from), Qt::Uninitialized);
-    qsizetype at = 0;
-    buffer.forEachStretch(from, to, [&](std::u16string_view stretch) {
-        for (auto const unit : stretch) {
-            row[at++] = shownAs(unit);
-        }
-    });
-    return row;
-}
-
 void TextView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setFont(font());
+    painter.setLayoutDirection(Qt::LeftToRight);
+    auto const cellWidth = grid.cellWidth();
+    auto const lineHeight = grid.lineHeight();
     auto const firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
     auto const firstColumn = wrap ? 0 : static_cast<std::size_t>(horizontalScrollBar()->value());
-    auto const columns = visibleColumns() + 1;
+    auto const lastColumn = firstColumn + visibleColumns() + 2;
     auto const selFrom = std::min(cursor, anchor);
     auto const selTo = std::max(cursor, anchor);
     auto const highlight = palette().color(QPalette::Highlight);
+    auto const cursorPlace = placeOf(cursor);
+    auto const composing = preedit.isEmpty() ? 0 : cellsOfString(preedit, cursorPlace.column);
+    auto const cellX = [&](std::size_t column) {
+        return kMargin +
+               (static_cast<double>(column) - static_cast<double>(firstColumn)) * cellWidth;
+    };
     auto const highlightedText = palette().color(QPalette::HighlightedText);
     for (std::size_t i = 0; i <= visibleRows() && firstRow + i < totalRows(); ++i) {
-        std::size_t end = 0;
-        auto const lineStart = rowStart(firstRow + i, &end);
-        auto const start = std::min(end, lineStart + firstColumn);
-        auto const stop = std::min(end, start + columns);
+        auto const index = firstRow + i;
+        auto const [line, start, end] = layout.row(index);
         int const top = static_cast<int>(i) * lineHeight;
-        auto const row = displayRow(start, stop);
-        painter.drawText(kMargin, top + ascent, row);
-        if (selFrom < selTo && selFrom <= stop && selTo > start) {
+        auto const text = buffer.copy(start, end - start);
+        RowToDraw row{0, text.size(), firstColumn, lastColumn};
+        if (composing > 0 && index == cursorPlace.row) {
+            row.shiftFrom = cursor - start;
+            row.shiftCells = composing;
+        }
+        drawRow(painter, grid, text, row, kMargin, top + grid.ascent());
+        if (selFrom < selTo && selFrom <= end && selTo > start) {
             auto const a = std::max(selFrom, start) - start;
-            auto const b = std::min(selTo, stop) - start;
-            QRectF const selected(kMargin + static_cast<double>(a) * charWidth, top,
-                                  static_cast<double>(std::max<std::size_t>(1, b - a)) * charWidth,
+            auto const b = std::min(selTo, end) - start;
+            auto const from = cellsBetween(text, 0, a);
+            auto const to = from + std::max<std::size_t>(1, cellsBetween(text, a, b, from));
+            QRectF const selected(cellX(from), top, static_cast<double>(to - from) * cellWidth,
                                   lineHeight);
             // The selected part again, in the selection's own colours.
             painter.save();
             painter.setClipRect(selected);
             painter.fillRect(selected, highlight);
             painter.setPen(highlightedText);
-            painter.drawText(kMargin, top + ascent, row);
+            drawRow(painter, grid, text, row, kMargin, top + grid.ascent());
             painter.restore();
         }
     }
     if (dropCaret != SIZE_MAX) {
         auto const place = placeOf(dropCaret);
-        if (place.row >= firstRow && place.column >= firstColumn) {
-            auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
+        if (place.row >= firstRow && place.row <= firstRow + visibleRows()) {
             int const y = static_cast<int>(place.row - firstRow) * lineHeight;
-            painter.fillRect(QRectF(x, y, 2, lineHeight), palette().color(QPalette::Text));
+            painter.fillRect(QRectF(cellX(place.column), y, 2, lineHeight),
+                             palette().color(QPalette::Text));
         }
     }
-    if (hasFocus() && caretShown) {
-        auto const place = placeOf(cursor);
-        if (place.row >= firstRow && place.column >= firstColumn) {
-            auto const x = kMargin + static_cast<double>(place.column - firstColumn) * charWidth;
-            int const y = static_cast<int>(place.row - firstRow) * lineHeight;
-            painter.fillRect(QRectF(x, y, 2, lineHeight), palette().color(QPalette::Text));
+    if (cursorPlace.row >= firstRow && cursorPlace.row <= firstRow + visibleRows()) {
+        int const top = static_cast<int>(cursorPlace.row - firstRow) * lineHeight;
+        auto const x = cellX(cursorPlace.column);
+        if (!preedit.isEmpty()) {
+            // Text being composed: drawn whole (the input method shapes it), underlined.
+            painter.fillRect(QRectF(x, top, static_cast<double>(composing) * cellWidth, lineHeight),
+                             palette().color(QPalette::Base));
+            painter.drawText(QPointF(x, top + grid.ascent()), preedit);
+            painter.fillRect(
+                QRectF(x, top + lineHeight - 2, static_cast<double>(composing) * cellWidth, 1),
+                palette().color(QPalette::Text));
+        }
+        if (hasFocus() && (preedit.isEmpty() ? caretShown : preeditCursorShown)) {
+            auto const extra = preedit.isEmpty() ? 0 : preeditCursorCells();
+            painter.fillRect(QRectF(cellX(cursorPlace.column + extra), top, 2, lineHeight),
+                             palette().color(QPalette::Text));
         }
     }
 }
@@ -302,25 +319,48 @@ bool TextView::reportFailure(const Status& status) {
     return true;
 }
 
-void TextView::editDone(std::size_t cursorAt) {
-    cursor = anchor = cursorAt;
+// After `inserted` units took the place of `removed` ones at `position`.
+void TextView::editDone(std::size_t position, std::size_t inserted, const QString& removed) {
+    auto const removedCount = layoutSize + inserted - buffer.size();
     try {
-        relayout();
+        layout.afterEdit(position, inserted);
+        layoutSize = buffer.size();
     } catch (const std::bad_alloc&) {
         // No room for the new rows: the edit is taken back rather than shown half.
         RestoredText restored;
         if (buffer.undo(restored)) {
-            cursor = anchor = std::min(cursor, buffer.size());
+            position = std::min(position, buffer.size());
+            inserted = 0;
         }
         relayout();
         emit editFailed(QString::fromStdString(editOutOfMemory().message()));
-        cursorChanged();
-        return;
     }
+    cursor = anchor = position + inserted;
+    updateScrollBars();
+    viewport()->update();
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
+    if (QAccessible::isActive()) {
+        auto const at = static_cast<int>(position);
+        // Undo and redo do not say what they took away, only how much.
+        auto const gone = removed.size() == static_cast<qsizetype>(removedCount)
+                              ? removed
+                              : QString(static_cast<qsizetype>(removedCount), QChar(0xFFFC));
+        auto const added = QString::fromStdU16String(buffer.copy(position, inserted));
+        if (!gone.isEmpty() && !added.isEmpty()) {
+            QAccessibleTextUpdateEvent replaced(this, at, gone, added);
+            QAccessible::updateAccessibility(&replaced);
+        } else if (!gone.isEmpty()) {
+            QAccessibleTextRemoveEvent erased(this, at, gone);
+            QAccessible::updateAccessibility(&erased);
+        } else if (!added.isEmpty()) {
+            QAccessibleTextInsertEvent typed(this, at, added);
+            QAccessible::updateAccessibility(&typed);
+        }
+    }
     emit edited();
     cursorChanged();
+    informAssistants();
 }
 
 void TextView::replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
@@ -329,8 +369,11 @@ void TextView::replaceRange(std::size_t position, std::size_t count, std::u16str
         return;
     }
     keepPublishedSelection();
+    auto const removed = QAccessible::isActive()
+                             ? QString::fromStdU16String(buffer.copy(position, count))
+                             : QString();
     if (!reportFailure(buffer.replace(position, count, with, typing))) {
-        editDone(position + with.size());
+        editDone(position, with.size(), removed);
     }
 }
 
@@ -344,7 +387,14 @@ std::size_t TextView::replaceAll(std::u16string_view needle, std::u16string_view
     std::size_t replaced = 0;
     if (!reportFailure(lumvex::replaceAll(buffer, needle, with, options, replaced)) &&
         replaced > 0) {
-        editDone(std::min(cursor, buffer.size()));
+        // Matches all over the text: the rows are laid out afresh.
+        relayout();
+        cursor = anchor = std::min(cursor, buffer.size());
+        preferredColumn = placeOf(cursor).column;
+        ensureCursorVisible();
+        emit edited();
+        cursorChanged();
+        informAssistants();
     }
     return replaced;
 }
@@ -358,7 +408,7 @@ void TextView::undo() {
     RestoredText restored;
     keepPublishedSelection();
     if (buffer.canUndo() && !reportFailure(buffer.undo(restored))) {
-        editDone(restored.position + restored.length);
+        editDone(restored.position, restored.length, QString());
     }
 }
 
@@ -366,7 +416,7 @@ void TextView::redo() {
     RestoredText restored;
     keepPublishedSelection();
     if (buffer.canRedo() && !reportFailure(buffer.redo(restored))) {
-        editDone(restored.position + restored.length);
+        editDone(restored.position, restored.length, QString());
     }
 }
 
@@ -392,27 +442,19 @@ void TextView::selectAll() {
     anchor = 0;
     cursor = buffer.size();
     cursorChanged();
+    informAssistants();
 }
 
+// One grapheme cluster: a surrogate pair, a letter with its marks, an emoji sequence
+// and CR LF are each one step.
 std::size_t TextView::stepLeft(std::size_t position) const {
-    if (position == 0) {
-        return 0;
-    }
-    if (position >= 2 && buffer.at(position - 1) == u'\n' && buffer.at(position - 2) == u'\r') {
-        return position - 2;
-    }
-    return position - 1;
+    auto const [units, start] = around(position);
+    return start + previousClusterBoundary(units, position - start);
 }
 
 std::size_t TextView::stepRight(std::size_t position) const {
-    auto const size = buffer.size();
-    if (position >= size) {
-        return size;
-    }
-    if (buffer.at(position) == u'\r' && position + 1 < size && buffer.at(position + 1) == u'\n') {
-        return position + 2;
-    }
-    return position + 1;
+    auto const [units, start] = around(position);
+    return start + nextClusterBoundary(units, position - start);
 }
 
 namespace {
@@ -443,7 +485,10 @@ std::size_t TextView::wordRight(std::size_t position) const {
     while (position < size && kindOf(buffer.at(position)) == Kind::Blank) {
         ++position;
     }
-    return position;
+    // A run can end before the marks of its last letter: keep them with it.
+    auto const [units, start] = around(position);
+    auto const cluster = start + clusterStartAt(units, position - start);
+    return cluster == position ? position : start + nextClusterBoundary(units, cluster - start);
 }
 
 // The start of this word, or of the one before when already there.
@@ -457,7 +502,8 @@ std::size_t TextView::wordLeft(std::size_t position) const {
             --position;
         }
     }
-    return position;
+    auto const [units, start] = around(position);
+    return start + clusterStartAt(units, position - start);
 }
 
 void TextView::eraseBackward(bool word) {
@@ -608,19 +654,119 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
+// Composed text is shown at the cursor until the input method commits it; a commit may
+// replace text around the cursor too, and all of it is one step to undo.
 void TextView::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty()) {
-        insertText(event->commitString());
+    auto const size = buffer.size();
+    auto const commit = event->commitString();
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        auto from = std::min(cursor, anchor);
+        auto to = std::max(cursor, anchor);
+        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+            auto const start = static_cast<long long>(cursor) + event->replacementStart();
+            from = static_cast<std::size_t>(
+                std::clamp<long long>(start, 0, static_cast<long long>(size)));
+            to = std::min(size,
+                          from + static_cast<std::size_t>(std::max(0, event->replacementLength())));
+        }
+        replaceRange(from, to - from, toView(commit), commit.size() == 1);
     }
+    preedit = event->preeditString();
+    preeditCursor = static_cast<int>(preedit.size());
+    preeditCursorShown = true;
+    for (auto const& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCursor = std::clamp(attribute.start, 0, static_cast<int>(preedit.size()));
+            preeditCursorShown = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::Selection && preedit.isEmpty()) {
+            // Positions in the text that the surrounding-text query reported.
+            auto const base = surroundingStart();
+            auto const from = static_cast<std::size_t>(std::max(0, attribute.start));
+            auto const to =
+                static_cast<std::size_t>(std::max(0, attribute.start + attribute.length));
+            setCursorPosition(base + from);
+            setCursorPosition(base + to, true);
+        }
+    }
+    ensureCursorVisible();
+    viewport()->update();
     event->accept();
 }
 
-QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
-    if (query == Qt::ImCursorRectangle) {
-        auto const place = placeOf(cursor);
-        return QRect(kMargin, static_cast<int>(place.row) * lineHeight, 2, lineHeight);
+// Input methods read the text around the cursor to suggest and correct words. The line
+// can be megabytes long, so they get at most this much on either side.
+constexpr std::size_t kSurrounding = 1024;
+
+std::size_t TextView::surroundingStart() const {
+    auto const start = buffer.lineStart(buffer.lineOf(cursor));
+    if (cursor - start <= kSurrounding) {
+        return start;
     }
-    return QAbstractScrollArea::inputMethodQuery(query);
+    auto const [units, from] = around(cursor - kSurrounding);
+    return from + clusterStartAt(units, cursor - kSurrounding - from);
+}
+
+std::size_t TextView::surroundingEnd() const {
+    auto const end = buffer.lineEnd(buffer.lineOf(cursor));
+    if (end - cursor <= kSurrounding) {
+        return end;
+    }
+    auto const [units, from] = around(cursor + kSurrounding);
+    return from + clusterStartAt(units, cursor + kSurrounding - from);
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    auto const text = [this](std::size_t from, std::size_t to) {
+        return QString::fromStdU16String(buffer.copy(from, to - from));
+    };
+    auto const offset = [this](std::size_t position) {
+        auto const from = surroundingStart();
+        return static_cast<int>(std::clamp(position, from, surroundingEnd()) - from);
+    };
+    switch (query) {
+        case Qt::ImEnabled:
+            return true;
+        case Qt::ImHints:
+            return static_cast<int>(inputMethodHints());
+        case Qt::ImCursorRectangle: {
+            auto const extra = preedit.isEmpty() ? 0 : preeditCursorCells();
+            auto rect = cursorCell(cursor, extra);
+            rect.setWidth(2);
+            return rect.translated(viewport()->pos()).toAlignedRect();
+        }
+        case Qt::ImAnchorRectangle: {
+            auto rect = cursorCell(anchor, 0);
+            rect.setWidth(2);
+            return rect.translated(viewport()->pos()).toAlignedRect();
+        }
+        case Qt::ImFont:
+            return font();
+        case Qt::ImSurroundingText: {
+            auto const from = surroundingStart();
+            return text(from, surroundingEnd());
+        }
+        case Qt::ImCursorPosition:
+            return offset(cursor);
+        case Qt::ImAnchorPosition:
+            return offset(anchor);
+        case Qt::ImCurrentSelection: {
+            auto const from =
+                surroundingStart() + static_cast<std::size_t>(offset(std::min(cursor, anchor)));
+            auto const to =
+                surroundingStart() + static_cast<std::size_t>(offset(std::max(cursor, anchor)));
+            return text(from, to);
+        }
+        case Qt::ImTextBeforeCursor: {
+            auto const from = surroundingStart();
+            return text(from, cursor);
+        }
+        case Qt::ImTextAfterCursor:
+            return text(cursor, surroundingEnd());
+        case Qt::ImMaximumTextLength:
+            return QVariant();
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
+    }
 }
 
 }  // namespace lumvex

@@ -14,15 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "output_document/qt/row_layout.h"
+#include "output_document/qt/row_painter.h"
 #include "output_document/text_buffer.h"
 
 namespace lumvex {
 
 struct SearchOptions;
 
-// The editing surface of a document window. It draws only the rows in view, in a
-// fixed-pitch font, so one line of many megabytes costs no more than a short one;
-// the text widgets that lay out whole paragraphs take minutes on such input.
+// The editing surface of a document window. It draws only the rows in view, on a grid
+// of fixed-pitch cells, so one line of many megabytes costs no more than a short one;
+// the text widgets that lay out whole paragraphs take minutes on such input. The cursor
+// moves between grapheme clusters, never inside one.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -41,6 +44,8 @@ class TextView : public QAbstractScrollArea {
     // A copy of the selection, valid until the next call.
     std::u16string_view selectedText() const;
     std::size_t cursorPosition() const { return cursor; }
+    std::size_t anchorPosition() const { return anchor; }
+    // Moves the cursor to the start of the cluster at `position`.
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
     // Scrolls the cursor's row to the middle of the view, as far as the text allows.
     void centerCursor();
@@ -49,11 +54,22 @@ class TextView : public QAbstractScrollArea {
     std::size_t selectionEnd() const { return std::max(cursor, anchor); }
     // Selects from `from` to `to`; the cursor stands at `to`.
     void select(std::size_t from, std::size_t to);
+    // The cell of the character at `position`, in viewport coordinates, and the
+    // position nearest to a point in them.
+    QRect cellRect(std::size_t position) const;
+    std::size_t positionAtPoint(QPoint point) const;
+    // Text being composed in an input method, shown at the cursor but not yet typed.
+    const QString& preeditText() const { return preedit; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     bool wordWrap() const { return wrap; }
     // The laid-out rows, and how many characters a wrapped row holds.
-    std::size_t rowCount() const { return totalRows(); }
-    std::size_t rowWidth() const { return wrapColumns; }
+    std::size_t rowCount() const { return layout.rowCount(); }
+    std::size_t rowWidth() const { return layout.width(); }
+    // A copy of the text of a visual row (valid until the next call), and the row and
+    // cell column of a position.
+    std::u16string_view rowText(std::size_t row) const;
+    RowLayout::Place placeOf(std::size_t position) const { return layout.placeOf(position); }
     void setWordWrap(bool on);
     void setTextFont(const QFont& font);
 
@@ -111,7 +127,6 @@ class TextView : public QAbstractScrollArea {
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Tab types a tab here, as in any word processor, instead of moving the focus;
     // Strg+Tab and Strg+Umschalt+Tab move it.
     bool focusNextPrevChild(bool) override { return false; }
@@ -119,14 +134,9 @@ class TextView : public QAbstractScrollArea {
   private:
     static constexpr int kMargin = 4;  // between the view's left edge and the text
 
-    struct RowPlace {
-        std::size_t row = 0;
-        std::size_t column = 0;
-    };
-
     void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
                       bool typing);
-    void editDone(std::size_t cursorAt);
+    void editDone(std::size_t position, std::size_t inserted, const QString& removed);
     bool reportFailure(const Status& status);
     void eraseBackward(bool word);
     void eraseForward(bool word);
@@ -135,20 +145,29 @@ class TextView : public QAbstractScrollArea {
     void relayout();
     void updateScrollBars();
     void ensureCursorVisible();
-    std::size_t rowsOfLine(std::size_t line) const;
-    std::size_t totalRows() const { return rowFirst.back(); }
+    std::size_t totalRows() const { return layout.rowCount(); }
     std::size_t visibleRows() const;
     std::size_t visibleColumns() const;
-    RowPlace placeOf(std::size_t position) const;
-    std::size_t positionAt(std::size_t row, std::size_t column) const;
-    std::size_t positionAtPoint(QPoint point) const;
-    std::size_t rowStart(std::size_t row, std::size_t* rowEnd) const;
+    std::size_t positionAt(std::size_t row, std::size_t column) const {
+        return layout.positionAt(row, column);
+    }
     std::size_t stepLeft(std::size_t position) const;
     std::size_t stepRight(std::size_t position) const;
     std::size_t wordLeft(std::size_t position) const;
     std::size_t wordRight(std::size_t position) const;
-    QString displayRow(std::size_t from, std::size_t to) const;
+    QRectF cursorCell(std::size_t position, std::size_t extraCells) const;
+    std::size_t preeditCursorCells() const;
+    std::size_t surroundingStart() const;
+    std::size_t surroundingEnd() const;
+
+    struct Around {
+        std::u16string units;
+        std::size_t start = 0;
+    };
+    Around around(std::size_t position) const;
     void applyFont(const QFont& font);
+    // Tells the input method and assistive technology where the cursor went.
+    void informAssistants();
 
     // Desktop editing habits, in text_view_desktop.cpp.
     void cursorChanged();
@@ -166,12 +185,15 @@ class TextView : public QAbstractScrollArea {
 
     TextBuffer buffer;
     mutable std::u16string selectionCopy;
-    std::vector<std::size_t> rowFirst{0, 1};  // first visual row of each line, and the total
+    RowLayout layout{buffer};
+    std::size_t layoutSize = 0;  // the text's size when the rows were last brought up to date
+    GridFont grid;
     std::size_t cursor = 0;
     std::size_t anchor = 0;
     std::size_t preferredColumn = 0;
-    std::size_t wrapColumns = 80;
-    std::size_t longestLine = 0;
+    QString preedit;
+    int preeditCursor = 0;
+    bool preeditCursorShown = true;
     bool wrap = true;
     bool filling = true;
     double charWidth = 8;

@@ -1,0 +1,183 @@
+// Signals that end `lumvex-extract` while it writes: the earlier output stays, the
+// temporary file goes, and the exit status tells which signal it was.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "temp_dir.h"
+#include "tool_process.h"
+
+namespace lumvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<fs::path> leftovers(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (auto const& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".lumvex-")) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// Zeros that the tool copies as they are: seconds of writing, no disk space to make.
+void makeBigInput(const TempDir& dir) {
+    int const fd = ::open((dir.path() / "big.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+    ::close(fd);
+}
+
+std::vector<std::string> copyAll(std::vector<std::string> tail) {
+    std::vector<std::string> arguments = {"--all-bytes", "--keep-footer", "--encoding", "ansi"};
+    arguments.insert(arguments.end(), tail.begin(), tail.end());
+    return arguments;
+}
+
+// Whether the process has a handler for `signal` yet, from what the kernel shows.
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("SigCgt:")) {
+            auto const mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (signal - 1)) & 1;
+        }
+    }
+    return false;
+}
+
+struct SignalRow {
+    const char* name;
+    int signal;
+};
+
+constexpr SignalRow kEndingSignals[] = {
+    {"HUP", SIGHUP},   {"INT", SIGINT},   {"QUIT", SIGQUIT}, {"TERM", SIGTERM},
+    {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},
+};
+
+// Stops the tool once its temporary file holds text, so the signal is sure to arrive
+// in the middle of writing; returns the temporary file.
+fs::path stopWhileWriting(const TempDir& dir, ToolProcess& tool) {
+    fs::path temporary;
+    EXPECT_TRUE(waitFor([&] {
+        auto const found = leftovers(dir.path());
+        std::error_code ignored;
+        if (found.size() == 1 && fs::file_size(found[0], ignored) > 0) {
+            temporary = found[0];
+            return true;
+        }
+        return false;
+    }));
+    ::kill(tool.pid(), SIGSTOP);
+    EXPECT_TRUE(fs::exists(temporary)) << "the tool was still writing";
+    return temporary;
+}
+
+TEST(Signals, EachEndingSignalRemovesTheTemporaryFileAndKeepsTheEarlierOutput) {
+    for (auto const& row : kEndingSignals) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        makeBigInput(dir);
+        dir.write("out.txt", "earlier");
+        ToolProcess tool(copyAll({"-o", "out.txt", "big.bin"}));
+        stopWhileWriting(dir, tool);
+        ::kill(tool.pid(), row.signal);
+        ::kill(tool.pid(), SIGCONT);
+        auto const run = tool.wait();
+        EXPECT_EQ(run.exitCode, 128 + row.signal) << "ended by signal " << run.signal;
+        EXPECT_EQ(slurp("out.txt"), "earlier");
+        EXPECT_TRUE(leftovers(dir.path()).empty());
+    }
+}
+
+// `ulimit -f`: the write past the limit raises SIGXFSZ.
+TEST(Signals, FileSizeLimitRemovesTheTemporaryFile) {
+    TempDir dir;
+    makeBigInput(dir);
+    dir.write("out.txt", "earlier");
+    ToolSetup limited;
+    limited.fileSizeLimit = 3 << 20;
+    auto const run = runTool(copyAll({"-o", "out.txt", "big.bin"}), limited);
+    EXPECT_EQ(run.exitCode, 128 + SIGXFSZ) << "ended by signal " << run.signal;
+    EXPECT_EQ(slurp("out.txt"), "earlier");
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+// KILL cannot be caught. What stays is the earlier file and a temporary file whose
+// name says what it is.
+TEST(Signals, KillLeavesTheEarlierOutputAndARecognisableTemporaryFile) {
+    TempDir dir;
+    makeBigInput(dir);
+    dir.write("out.txt", "earlier");
+    ToolProcess tool(copyAll({"-o", "out.txt", "big.bin"}));
+    auto const temporary = stopWhileWriting(dir, tool);
+    ::kill(tool.pid(), SIGKILL);
+    auto const run = tool.wait();
+    EXPECT_EQ(run.signal, SIGKILL);
+    EXPECT_EQ(slurp("out.txt"), "earlier");
+    auto const left = leftovers(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], temporary);
+    auto const name = temporary.filename().string();
+    EXPECT_TRUE(name.starts_with(".lumvex-") && name.ends_with(".tmp")) << name;
+    EXPECT_LE(name.size(), 20u);
+}
+
+// Standard output is a pipe that nobody reads: the tool sits in write() until a signal
+// interrupts it.
+TEST(Signals, BlockedWritesAreInterrupted) {
+    for (auto const& row : {kEndingSignals[1], kEndingSignals[3], kEndingSignals[0]}) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        makeBigInput(dir);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+        ToolSetup intoPipe;
+        intoPipe.stdoutDescriptor = pipeEnds[1];
+        ToolProcess tool(copyAll({"big.bin"}), intoPipe);
+        ::close(pipeEnds[1]);
+        int const capacity = ::fcntl(pipeEnds[0], F_GETPIPE_SZ);
+        EXPECT_TRUE(waitFor([&] {
+            int queued = 0;
+            return ::ioctl(pipeEnds[0], FIONREAD, &queued) == 0 && queued >= capacity;
+        })) << "the pipe fills up";
+        ::kill(tool.pid(), row.signal);
+        auto const run = tool.wait();
+        ::close(pipeEnds[0]);
+        EXPECT_EQ(run.exitCode, 128 + row.signal) << "ended by signal " << run.signal;
+    }
+}
+
+// Opening a FIFO without a reader blocks; a signal still ends the tool.
+TEST(Signals, BlockedOpenOfAFifoIsInterrupted) {
+    TempDir dir;
+    dir.write("in.bin", "x");
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    ToolProcess tool({"-o", "pipe", "in.bin"});
+    EXPECT_TRUE(waitFor([&] { return catches(tool.pid(), SIGTERM); }));
+    ::kill(tool.pid(), SIGTERM);
+    auto const run = tool.wait();
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "ended by signal " << run.signal;
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace lumvex::testing
