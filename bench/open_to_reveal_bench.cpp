@@ -1,6 +1,8 @@
 // Time from "Öffne&n" to the revealed document, the longest gap between two event
 // passes meanwhile, and how quickly the revealed document answers a keystroke, against
-// the literal design (one append and one event pass per byte) on the 1 MB input.
+// the literal design (one append and one event pass per byte) on the 1 MB input. Then
+// the document model's own work per keystroke at the start, middle and end of 1 MB,
+// 100 MB and 1 GB, "Alle ersetzen" in 100 MB, and the peak memory of the 1 GB document.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "output_document/qt/document_window.h"
 #include "output_document/qt/document_window_output.h"
 #include "output_document/qt/text_view.h"
+#include "output_document/text_search.h"
 
 using namespace lumvex;
 using Clock = std::chrono::steady_clock;
@@ -111,13 +115,59 @@ double keystrokeMs(DocumentWindow& window) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6 / 2;
 }
 
+// Processor time of this thread: on a machine shared with other work, the wall-clock
+// figures grow with the load and this one does not.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The model alone: the slowest of ten keystrokes (a typed character, then Backspace) at
+// each of the start, the middle and the end. The first at each place splits a piece.
+struct ModelKeys {
+    double insertMs[3] = {};
+    double eraseMs[3] = {};
+};
+
+ModelKeys modelKeystrokes(TextBuffer& buffer) {
+    ModelKeys keys;
+    std::size_t const places[] = {0, buffer.size() / 2, buffer.size()};
+    for (int at = 0; at < 3; ++at) {
+        auto const place = std::min(places[at], buffer.size());
+        for (int i = 0; i < 10; ++i) {
+            auto start = Clock::now();
+            if (!buffer.replace(place + static_cast<std::size_t>(i), 0, u"x", true)) {
+                std::abort();
+            }
+            keys.insertMs[at] = std::max(keys.insertMs[at], msSince(start));
+        }
+        for (int i = 10; i > 0; --i) {
+            auto start = Clock::now();
+            if (!buffer.replace(place + static_cast<std::size_t>(i) - 1, 1, u"")) {
+                std::abort();
+            }
+            keys.eraseMs[at] = std::max(keys.eraseMs[at], msSince(start));
+        }
+    }
+    return keys;
+}
+
 struct Run {
     double openToRevealMs = 0;
     double longestGapMs = 0;
     double keystrokeMs = 0;
+    ModelKeys model;
+    std::size_t units = 0;
 };
 
-Run openWithForm(const std::filesystem::path& input) {
+// Runs `more` on the shown document before it is closed.
+template <typename More>
+Run openWithForm(const std::filesystem::path& input, More more) {
     Form1 form;
     form.setFileDialog(std::make_unique<testing::FixedFileDialog>(input));
     form.show();
@@ -132,10 +182,17 @@ Run openWithForm(const std::filesystem::path& input) {
         run.longestGapMs = passes.longestMs();
     }
     if (auto* window = shownDocument()) {
+        run.units = window->editor().document().size();
         run.keystrokeMs = keystrokeMs(*window);
+        run.model = modelKeystrokes(window->editor().textWhileFilling());
+        more(*window);
         delete window;
     }
     return run;
+}
+
+Run openWithForm(const std::filesystem::path& input) {
+    return openWithForm(input, [](DocumentWindow&) {});
 }
 
 // The literal design on the same window: every byte appended alone, then an event pass.
@@ -181,6 +238,30 @@ Run medianOf(int count, Measure measure) {
 void print(const char* what, const Run& run) {
     std::printf("%-34s open-to-reveal %9.1f ms   longest event gap %6.1f ms   keystroke %6.2f ms\n",
                 what, run.openToRevealMs, run.longestGapMs, run.keystrokeMs);
+    if (run.units > 0) {
+        auto const& m = run.model;
+        std::printf(
+            "%-34s model per key, slowest of 10: insert %.3f / %.3f / %.3f ms, erase %.3f / "
+            "%.3f / %.3f ms (start / middle / end; target 1 ms)\n",
+            "", m.insertMs[0], m.insertMs[1], m.insertMs[2], m.eraseMs[0], m.eraseMs[1],
+            m.eraseMs[2]);
+    }
+}
+
+// The largest resident size since the last reset, in MiB.
+double peakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024;
+        }
+    }
+    return 0;
+}
+
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The offscreen platform that stands in for a display notes each window call it lacks
@@ -205,8 +286,44 @@ int main(int argc, char* argv[]) {
     openWithForm(small);  // warm up: fonts and styles load on first use, for both designs
     auto const fastSmall = medianOf(15, [&] { return openWithForm(small); });
     print("1 MB text-like (median of 15)", fastSmall);
-    print("100 MB text-like", openWithForm(large));
+    double replaceAllMs = 0;
+    double undoAllMs = 0;
+    double replaceAllCpuMs = 0;
+    std::size_t replaced = 0;
+    auto const hundred = openWithForm(large, [&](DocumentWindow& window) {
+        auto& view = window.editor();
+        auto const cpu = threadCpuMs();
+        auto start = Clock::now();
+        replaced = view.replaceAll(u"Text", u"Satz",
+                                   {.matchCase = true, .wholeWords = true});
+        view.viewport()->repaint();
+        replaceAllMs = msSince(start);
+        replaceAllCpuMs = threadCpuMs() - cpu;
+        start = Clock::now();
+        view.undo();
+        view.viewport()->repaint();
+        undoAllMs = msSince(start);
+    });
+    print("100 MB text-like", hundred);
+    std::printf(
+        "%-34s \"Alle ersetzen\" Text -> Satz: %zu replaced in %.0f ms, processor %.0f ms "
+        "(target 2000 ms), undone in %.0f ms\n",
+        "", replaced, replaceAllMs, replaceAllCpuMs, undoAllMs);
     print("5 MB without line breaks", openWithForm(line));
+
+    {
+        auto const huge = write(folder, "text-1gb.txt", textLike(std::size_t{1} << 30));
+        resetPeakResident();
+        auto const before = peakResidentMiB();
+        auto const gigabyte = openWithForm(huge);
+        print("1 GB text-like", gigabyte);
+        std::printf(
+            "%-34s peak resident %.0f MiB (before the open %.0f MiB) for %.0f MiB of "
+            "text (%zu UTF-16 units)\n",
+            "", peakResidentMiB(), before, static_cast<double>(gigabyte.units) * 2 / (1 << 20),
+            gigabyte.units);
+        std::filesystem::remove(huge);
+    }
 
     auto const literalMs = openLiterally(small);
     std::printf("%-34s open-to-reveal %9.1f ms\n", "1 MB text-like, literal design", literalMs);

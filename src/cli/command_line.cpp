@@ -69,6 +69,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             result.error = "Unbekannte Option \u201E" + printableName(argument) + "\u201C.";
             return result;
+        } else if (argument.empty()) {
+            result.error = "Der Name der Datei ist leer.";
+            return result;
         } else if (haveInput) {
             result.error = "Es kann nur eine Datei auf einmal gelesen werden.";
             return result;

@@ -58,6 +58,7 @@ TEST(CommandLine, UsageErrorsInGerman) {
              Case{{"--schnell", "f"}, "Unbekannte Option"},
              Case{{"a", "b"}, "nur eine Datei"},
              Case{{"-o", "", "f"}, "braucht einen Dateinamen"},
+             Case{{""}, "Der Name der Datei ist leer"},
              Case{{"--help", "--bogus"}, "Unbekannte Option"},
              Case{{"--bogus", "--help"}, "Unbekannte Option"},
              Case{{"--help=fr"}, "Unbekannte Option"},

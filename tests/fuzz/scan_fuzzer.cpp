@@ -1,9 +1,12 @@
 // Feeds arbitrary files, switches, pacing and option changes to the fast scan and the
-// literal design side by side; any difference is a crash for the fuzzer to keep.
+// literal design side by side; any difference is a crash for the fuzzer to keep. With bit
+// 0x40 of the first byte set, the rest drives the command line tool instead: its
+// argument parser and its UTF-8 and ANSI output.
 #include <cstdio>
 #include <cstdlib>
 
 #include "scan_comparison.h"
+#include "tool_checks.h"
 
 namespace {
 
@@ -17,6 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using lumvex::testing::ComparisonCase;
     constexpr std::size_t kHead = 6;
     if (size < kHead) {
+        return 0;
+    }
+    if (data[0] & 0x40) {
+        auto problem = lumvex::testing::checkArgumentParser(data + kHead, size - kHead);
+        if (problem.empty()) {
+            problem = lumvex::testing::checkEncodedOutput(
+                data + kHead, size - kHead, 1 + (data[1] | (data[2] << 8)), (data[0] & 1) != 0);
+        }
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            std::abort();
+        }
         return 0;
     }
     ComparisonCase run;

@@ -1,0 +1,53 @@
+// The fuzz target's checks of the tool's parser and output, on named small cases that
+// stand for what it explores (and for anything it ever finds).
+#include <gtest/gtest.h>
+
+#include "tool_checks.h"
+
+namespace lumvex::testing {
+namespace {
+
+std::string bytes(std::string_view text) {
+    return std::string(text);
+}
+
+TEST(ToolChecks, ArgumentParserSaysOnlyPrintableThings) {
+    struct Case {
+        const char* name;
+        std::string arguments;  // NUL separates arguments
+    };
+    for (auto const& c : {
+             Case{"escape sequence in an unknown option", bytes("--\x1B]0;x\x07")},
+             Case{"invalid UTF-8 as encoding", std::string("--encoding\0\xFF\xFE", 13)},
+             Case{"C1 control as encoding", std::string("--encoding\0\xC2\x9B", 13)},
+             Case{"lone -o", bytes("-o")},
+             Case{"-o with an empty name", std::string("-o\0\0f", 5)},
+             Case{"-o -", std::string("-o\0-\0f", 6)},
+             Case{"help beside an error", std::string("--help\0--x", 10)},
+             Case{"two empty arguments", std::string("\0", 1)},
+             // Found by the fuzzer: an empty FILE was taken as a name.
+             Case{"one empty argument", ""},
+         }) {
+        EXPECT_EQ(checkArgumentParser(reinterpret_cast<const std::uint8_t*>(c.arguments.data()),
+                                      c.arguments.size()),
+                  "")
+            << c.name;
+    }
+}
+
+TEST(ToolChecks, EncodedOutputMatchesByteByByteEncoding) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        all += static_cast<char>(byte);
+    }
+    auto const* data = reinterpret_cast<const std::uint8_t*>(all.data());
+    for (std::size_t piece : {1u, 3u, 255u, 256u}) {
+        for (bool readableOnly : {false, true}) {
+            EXPECT_EQ(checkEncodedOutput(data, all.size(), piece, readableOnly), "")
+                << piece << " " << readableOnly;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumvex::testing

@@ -1,0 +1,98 @@
+#include "tool_checks.h"
+
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/encoded_output.h"
+#include "shared/ansi_code_page.h"
+#include "shared/error.h"
+
+namespace lumvex::testing {
+namespace {
+
+class MemoryStream final : public cli::OutputStream {
+  public:
+    Status write(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return Status::success();
+    }
+    Status commit() override { return Status::success(); }
+    std::string text;
+};
+
+void appendUtf8(std::string& out, char16_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+bool kept(std::uint8_t byte, bool readableOnly) {
+    return !readableOnly || byte >= 32 || byte == 9 || byte == 10 || byte == 13;
+}
+
+}  // namespace
+
+std::string checkArgumentParser(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> arguments(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            arguments.emplace_back();
+        } else {
+            arguments.back() += static_cast<char>(data[i]);
+        }
+    }
+    auto const parsed = cli::parseCommandLine(arguments);
+    if (printableName(parsed.error) != parsed.error) {
+        return "the usage error is not printable: " + printableName(parsed.error);
+    }
+    if (parsed.error.empty() && !parsed.commandLine.help && parsed.commandLine.input.empty()) {
+        return "accepted without an input file";
+    }
+    if (parsed.commandLine.output == "-") {
+        return "\"-\" became a file name";
+    }
+    return {};
+}
+
+std::string checkEncodedOutput(const std::uint8_t* data, std::size_t size, std::size_t piece,
+                               bool readableOnly) {
+    auto const& table = windows1252Table();
+    for (auto const encoding : {cli::Encoding::Utf8, cli::Encoding::Ansi}) {
+        std::string expected;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (!kept(data[i], readableOnly)) {
+                continue;
+            }
+            if (encoding == cli::Encoding::Ansi) {
+                expected += static_cast<char>(data[i]);
+            } else {
+                appendUtf8(expected, table[data[i]]);
+            }
+        }
+        MemoryStream stream;
+        cli::EncodedOutput output(stream, encoding, table);
+        for (std::size_t at = 0; at < size; at += piece) {
+            std::size_t const count = std::min(piece, size - at);
+            if (!output.take({data + at, count}, readableOnly).ok()) {
+                return "take failed";
+            }
+        }
+        if (!output.flush().ok()) {
+            return "flush failed";
+        }
+        if (stream.text != expected) {
+            return std::string(encoding == cli::Encoding::Ansi ? "ANSI" : "UTF-8") +
+                   " output differs from the byte-by-byte encoding";
+        }
+    }
+    return {};
+}
+
+}  // namespace lumvex::testing
