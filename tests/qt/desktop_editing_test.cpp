@@ -336,10 +336,15 @@ class DesktopEditingTest : public QObject {
         QVERIFY(findDialog()->isVisible());
         QCOMPARE(findDialog()->request().needle, QString("zwei"));
         QVERIFY(!findDialog()->replacing());
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        QTest::keyClick(window, Qt::Key_H, Qt::ControlModifier);
+        // The window's keys work in the dialog too.
+        QVERIFY(QTest::qWaitForWindowActive(findDialog()));
+        QTest::keyClick(findDialog(), Qt::Key_H, Qt::ControlModifier);
         QVERIFY(findDialog()->replacing());
+        QTest::keyClick(findDialog(), Qt::Key_F3,
+                        Qt::ShiftModifier);  // from "zwei" up, round the end
+        QCOMPARE(view().selectionStart(), 6u);
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QString("Suche am Dokumentende fortgesetzt."));
     }
 
     void replaceOneAtATime() {

@@ -36,6 +36,8 @@ FindReplaceDialog& DocumentWindow::findReplaceDialog(bool replacing) {
                 &DocumentWindow::replaceFromDialog);
         connect(findDialog, &FindReplaceDialog::replaceAllRequested, this,
                 &DocumentWindow::replaceAllFromDialog);
+        connect(findDialog, &FindReplaceDialog::repeatRequested, this,
+                [this](bool backward) { repeatSearch(backward); });
     }
     findDialog->showFor(replacing, proposalFrom(*view));
     return *findDialog;

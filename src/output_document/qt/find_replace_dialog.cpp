@@ -1,5 +1,6 @@
 #include "output_document/qt/find_replace_dialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -76,6 +77,17 @@ FindReplaceDialog::FindReplaceDialog(QWidget* parent)
     connect(replaceAllButton, &QPushButton::clicked, this, &FindReplaceDialog::replaceAllRequested);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(needleEdit, &QLineEdit::textChanged, this, &FindReplaceDialog::updateButtons);
+    // The window's keys for searching work here too, since the dialog has the focus.
+    auto const addKeys = [this](const QKeySequence& keys, auto act) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, act);
+        addAction(action);
+    };
+    addKeys(QKeySequence(Qt::Key_F3), [this] { emit repeatRequested(false); });
+    addKeys(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { emit repeatRequested(true); });
+    addKeys(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { showFor(false, {}); });
+    addKeys(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { showFor(true, {}); });
     setModal(false);
     updateButtons();
 }

@@ -39,6 +39,8 @@ class FindReplaceDialog : public QDialog {
     void findRequested();
     void replaceRequested();
     void replaceAllRequested();
+    // F3 or Umschalt+F3 pressed in the dialog: search on down or up.
+    void repeatRequested(bool backward);
 
   private:
     void updateButtons();
