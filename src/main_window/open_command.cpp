@@ -18,17 +18,24 @@ class BusyScope {
 }  // namespace
 
 OpenOutcome OpenCommand::run() {
+    return runOnce(std::nullopt);
+}
+
+OpenOutcome OpenCommand::runFor(const std::filesystem::path& path) {
+    return runOnce(path);
+}
+
+// `path` is the file to open, or nothing to ask the user for one.
+OpenOutcome OpenCommand::runOnce(std::optional<std::filesystem::path> path) {
     if (running) {
         // A nested run would replace the document under the running scan.
         messages.showBusy(kBusyMessage);
         return OpenOutcome::Busy;
     }
     BusyScope const busy(running);
-    return runOnce();
-}
-
-OpenOutcome OpenCommand::runOnce() {
-    auto const path = dialog.chooseFile();
+    if (!path) {
+        path = dialog.chooseFile();
+    }
     if (!path || path->empty()) {
         return OpenOutcome::Cancelled;
     }

@@ -67,10 +67,13 @@ class OpenCommand {
         : dialog(dialog), factory(factory), fileScan(scan), messages(messages) {}
 
     OpenOutcome run();
+    // The same for a file named from outside (dropped on the window, given at start-up):
+    // no dialog, the rest as after a confirmed choice.
+    OpenOutcome runFor(const std::filesystem::path& path);
     bool isRunning() const { return running; }
 
   private:
-    OpenOutcome runOnce();
+    OpenOutcome runOnce(std::optional<std::filesystem::path> path);
 
     FileDialog& dialog;
     DocumentFactory& factory;

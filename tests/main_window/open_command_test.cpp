@@ -19,7 +19,7 @@ struct Log {
 };
 
 class StandInDialog final : public FileDialog {
-public:
+  public:
     explicit StandInDialog(Log& log) : log(log) {}
     std::optional<std::filesystem::path> chooseFile() override {
         log.calls.push_back("dialog");
@@ -30,7 +30,7 @@ public:
 };
 
 class StandInFactory final : public DocumentFactory {
-public:
+  public:
     explicit StandInFactory(Log& log) : log(log) {}
     CreatedDocument createDocument() override {
         log.calls.push_back("create");
@@ -58,7 +58,7 @@ public:
 };
 
 class StandInScan final : public FileScan {
-public:
+  public:
     explicit StandInScan(Log& log) : log(log) {}
     ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override {
         log.calls.push_back("scan " + path.string());
@@ -74,7 +74,7 @@ public:
 };
 
 class StandInMessages final : public UserMessages {
-public:
+  public:
     explicit StandInMessages(Log& log) : log(log) {}
     void showError(const std::string& message) override { log.calls.push_back("error " + message); }
     void showBusy(const std::string& message) override { log.calls.push_back("busy " + message); }
@@ -82,7 +82,7 @@ public:
 };
 
 class OpenCommandTest : public ::testing::Test {
-protected:
+  protected:
     Log log;
     StandInDialog dialog{log};
     StandInFactory factory{log};
@@ -98,8 +98,8 @@ TEST_F(OpenCommandTest, RunsDialogThenDocumentThenScan) {
 }
 
 TEST_F(OpenCommandTest, CancelledOrEmptyChoiceCreatesNothing) {
-    for (auto const& answer : {std::optional<std::filesystem::path>{},
-                               std::optional<std::filesystem::path>{""}}) {
+    for (auto const& answer :
+         {std::optional<std::filesystem::path>{}, std::optional<std::filesystem::path>{""}}) {
         log.calls.clear();
         dialog.answer = answer;
         EXPECT_EQ(command.run(), OpenOutcome::Cancelled);
@@ -118,6 +118,20 @@ TEST_F(OpenCommandTest, SecondOpenDuringScanIsToldBusyAndLeavesScanAlone) {
     EXPECT_EQ(command.run(), OpenOutcome::Revealed);
 }
 
+// A file named from outside skips the dialog and is refused like any second run while
+// a scan is going on.
+TEST_F(OpenCommandTest, FileNamedFromOutsideOpensWithoutTheDialog) {
+    OpenOutcome nested{};
+    scan.during = [&] { nested = command.runFor("/data/dropped.txt"); };
+    EXPECT_EQ(command.runFor("/data/given.txt"), OpenOutcome::Revealed);
+    EXPECT_EQ(nested, OpenOutcome::Busy);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"create", "scan /data/given.txt",
+                                                   std::string("busy ") + kBusyMessage}));
+    scan.during = nullptr;
+    EXPECT_EQ(command.runFor(""), OpenOutcome::Cancelled);
+    EXPECT_EQ(log.calls.size(), 3u);
+}
+
 TEST_F(OpenCommandTest, DocumentThatCannotBeCreatedIsReportedAndNoScanRuns) {
     factory.failure = Error{ErrorCode::DocumentFailed, {}, "Kein Dokument."};
     EXPECT_EQ(command.run(), OpenOutcome::Failed);
@@ -126,8 +140,8 @@ TEST_F(OpenCommandTest, DocumentThatCannotBeCreatedIsReportedAndNoScanRuns) {
 }
 
 TEST_F(OpenCommandTest, FailedScanIsReportedAndItsHiddenDocumentDiscarded) {
-    scan.result = {ScanEnd::Finished, Error{ErrorCode::OpenFailed, "/data/input.bin",
-                                            "Zugriff verweigert"}};
+    scan.result = {ScanEnd::Finished,
+                   Error{ErrorCode::OpenFailed, "/data/input.bin", "Zugriff verweigert"}};
     EXPECT_EQ(command.run(), OpenOutcome::Failed);
     EXPECT_EQ(log.calls.back(),
               "error Die Datei \u201E/data/input.bin\u201C konnte nicht ge\u00F6ffnet werden: "

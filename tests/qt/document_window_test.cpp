@@ -5,9 +5,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -268,6 +270,58 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(view.text().size());
         view.paste();
         QCOMPARE(view.text(), u"\n zweieins");
+    }
+
+    // Strg+Y redoes as well as the platform's own redo key.
+    void redoWithStrgY() {
+        openDocument(u"");
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto& view = window->editor();
+        view.setCursorPosition(1);
+        QTest::keyClicks(&view, "ab");
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view.text(), u"\n");
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(view.text(), u"\nab");
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.text(), u"\nab");
+    }
+
+    // The close prompt answers to its access keys and to Esc.
+    void closePromptAccessKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << int(SaveChoice::Save);
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier)
+                               << int(SaveChoice::Discard);
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier)
+                             << int(SaveChoice::Cancel);
+    }
+
+    void closePromptAccessKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, choice);
+        QWidget owner;
+        owner.show();
+        QtDocumentDialogs dialogs(&owner);
+        QStringList buttons;
+        QTimer::singleShot(0, &owner, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            for (auto* button : box->buttons()) {
+                buttons << button->text();
+            }
+            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        });
+        QCOMPARE(int(dialogs.askSaveChanges("Dokument1")), choice);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"&Nicht speichern", "&Speichern", "Abbrechen"}));
     }
 
     void saveRoundTrips_data() {

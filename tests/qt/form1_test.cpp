@@ -1,4 +1,5 @@
 #include "main_window/qt/form1.h"
+#include "main_window/qt/command_line.h"
 #include "main_window/qt/file_open_dialog.h"
 #include "main_window/qt/icon_caching_style.h"
 
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -49,6 +51,27 @@ QList<DocumentWindow*> visibleDocuments() {
     }
     return found;
 }
+
+// Calls `seen` for every event of one type that any object receives while it lives.
+class EventWatch : public QObject {
+  public:
+    EventWatch(QEvent::Type type, std::function<void(QObject*)> seen)
+        : type(type), seen(std::move(seen)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == type) {
+            seen(target);
+        }
+        return false;
+    }
+
+  private:
+    QEvent::Type type;
+    std::function<void(QObject*)> seen;
+};
 
 }  // namespace
 
@@ -315,19 +338,158 @@ class Form1Test : public QObject {
         QVERIFY(documentWindows().isEmpty());  // the hidden document was discarded
     }
 
-    void secondOpenDuringScanIsToldAndTheScanGoesOn() {
+    // The note about a second "Öffne&n" talks about the running scan: it goes before that
+    // scan's document is shown, so that Enter meant for it cannot land in the text.
+    void busyNoteEndsBeforeTheScansDocumentShows() {
         auto const input = writeInput("again.bin", std::string(1 << 20, 'y'));
         auto form = formFor(input);
         auto* raw = form.get();
-        duringScan(*form, 30, [raw] { trigger(*raw, "ÖffnenMnu"); });
+        QPointer<QMessageBox> note;
+        duringScan(*form, 30, [raw, &note] {
+            trigger(*raw, "ÖffnenMnu");
+            note = raw->findChild<QMessageBox*>();
+        });
+        QStringList noteAtShow;
+        EventWatch watch(QEvent::Show, [&](QObject* shown) {
+            if (qobject_cast<DocumentWindow*>(shown)) {
+                noteAtShow << (note && note->isVisible() ? "note shown" : "no note");
+            }
+        });
         trigger(*form, "ÖffnenMnu");
         QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
+        QCOMPARE(noteAtShow, QStringList{"no note"});
+        QVERIFY(!note);
         auto const documents = visibleDocuments();
         QCOMPARE(documents.size(), 1);
         QCOMPARE(documents[0]->editor().text().size(), 1 + (1u << 20) - 1536);
-        auto* note = form->findChild<QMessageBox*>();
-        QVERIFY(note);
-        QCOMPARE(note->text(), QString::fromUtf8(kBusyMessage));
+        // A second attempt while the note is up does not stack a second note.
+        auto again = formFor(input);
+        auto* second = again.get();
+        duringScan(*again, 20, [second] { trigger(*second, "ÖffnenMnu"); });
+        duringScan(*again, 60, [second, &note] {
+            trigger(*second, "ÖffnenMnu");
+            note = second->findChild<QMessageBox*>();
+            QCOMPARE(second->findChildren<QMessageBox*>().size(), 1);
+            QVERIFY(note->isVisible());
+        });
+        trigger(*again, "ÖffnenMnu");
+        QVERIFY(note.isNull());
+    }
+
+    // Space right after start-up belongs to "Header entfernen", the lowest tab index.
+    void focusStartsOnCheck1() {
+        Form1 form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* check1 = form.findChild<QCheckBox*>("Check1");
+        QCOMPARE(QApplication::focusWidget(), check1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!check1->isChecked());
+        QVERIFY(form.findChild<QCheckBox*>("Check2")->isChecked());
+        QVERIFY(form.findChild<QCheckBox*>("Check3")->isChecked());
+    }
+
+    // Two boxes are 13 px high; the styles' indicators are 14 px at 96 dpi and more at
+    // 144 dpi. Each must be drawn whole inside its box.
+    void indicatorsFitInsideTheirBoxes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("dpi");
+        for (auto const* name : {"Check1", "Check2", "Check3"}) {
+            for (int dpi : {96, 144}) {
+                QTest::addRow("%s at %d dpi", name, dpi) << name << dpi;
+            }
+        }
+    }
+
+    void indicatorsFitInsideTheirBoxes() {
+        QFETCH(QString, name);
+        QFETCH(int, dpi);
+        Form1 form;
+        auto* box = form.findChild<QCheckBox*>(name);
+        // The styles scale their indicators by the dpi of the font they draw with.
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.fontMetrics = QFontMetrics(box->font(), &device);
+        auto const indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QVERIFY2(box->rect().contains(indicator),
+                 qPrintable(QString("indicator %1x%2 at %3,%4 in a box of %5x%6")
+                                .arg(indicator.width())
+                                .arg(indicator.height())
+                                .arg(indicator.x())
+                                .arg(indicator.y())
+                                .arg(box->width())
+                                .arg(box->height())));
+        QVERIFY(indicator.width() >= 9 && indicator.width() == indicator.height());
+    }
+
+    // A file dropped on the window is opened as if chosen in the dialog; the dialog is
+    // not shown. Drags of more than one file or of no local file are refused.
+    void droppedFileIsOpenedWithoutTheDialog() {
+        auto const input = writeInput("dropped.txt", std::string(1536, 'H') + "Fallen gelassen");
+        Form1 form;
+        auto dialog = std::make_unique<testing::FixedFileDialog>(std::filesystem::path());
+        auto* asked = dialog.get();
+        form.setFileDialog(std::move(dialog));
+        form.show();
+
+        auto const drag = [&](QList<QUrl> urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            if (!enter.isAccepted()) {
+                return false;
+            }
+            QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &drop);
+            return drop.isAccepted();
+        };
+        auto const url = QUrl::fromLocalFile(QString::fromStdString(input.string()));
+        QVERIFY(!drag({url, url}));
+        QVERIFY(!drag({QUrl("https://example.org/datei.txt")}));
+        QVERIFY(drag({url}));
+        QTRY_COMPARE(visibleDocuments().size(), 1);
+        QCOMPARE(visibleDocuments()[0]->editor().text(), u"\nFallen gelassen");
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+        QVERIFY(asked->path.empty());  // the stand-in dialog was never the source
+    }
+
+    void commandLineNamesAtMostOneFile_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("tooMany");
+        QTest::newRow("none") << QStringList{"lumvex"} << QString() << false;
+        QTest::newRow("one") << QStringList{"lumvex", "/tmp/a b.txt"} << "/tmp/a b.txt" << false;
+        QTest::newRow("empty") << QStringList{"lumvex", ""} << QString() << false;
+        QTest::newRow("two") << QStringList{"lumvex", "a", "b"} << QString() << true;
+    }
+
+    void commandLineNamesAtMostOneFile() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QFETCH(bool, tooMany);
+        auto const line = readCommandLine(arguments);
+        QCOMPARE(line.file.value_or(QString()), file);
+        QCOMPARE(line.tooMany, tooMany);
+    }
+
+    // `lumvex FILE`: the file named on the command line opens as the program starts.
+    void fileFromTheCommandLineIsOpened() {
+        auto const input = writeInput("given.txt", std::string(1536, 'H') + "Argument");
+        Form1 form;
+        form.show();
+        auto const line = readCommandLine({"lumvex", QString::fromStdString(input.string())});
+        QVERIFY(line.file);
+        form.openFile(*line.file);
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+        QCOMPARE(visibleDocuments().size(), 1);
+        QCOMPARE(visibleDocuments()[0]->editor().text(), u"\nArgument");
     }
 };
 

@@ -2,14 +2,21 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "main_window/qt/file_open_dialog.h"
+#include "main_window/qt/fitted_indicator_style.h"
 #include "main_window/qt/window_seams.h"
 #include "output_document/qt/document_window_output.h"
 
@@ -57,6 +64,37 @@ void fitCaptions(QWidget& client, std::initializer_list<const QCheckBox*> boxes)
     }
 }
 
+// The one local file that a drag carries, or nothing: the open command takes one file.
+std::optional<QString> draggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().first().isLocalFile()) {
+        return std::nullopt;
+    }
+    return data->urls().first().toLocalFile();
+}
+
+// A scan's document that closes the busy note just before it is shown. The note talks
+// about this scan, and once the document has the keyboard, keys meant for the note would
+// land in the text.
+class NoteClosingDocument final : public OutputDocument {
+  public:
+    NoteClosingDocument(OutputDocument& document, std::function<void()> closeNote)
+        : document(document), closeNote(std::move(closeNote)) {}
+
+    Status append(std::u16string_view text) override { return document.append(text); }
+    std::span<char16_t> roomAtEnd(std::size_t count) override { return document.roomAtEnd(count); }
+    Status appendWritten(std::size_t written) override { return document.appendWritten(written); }
+    void expectMore(std::size_t units) override { document.expectMore(units); }
+    Status reveal() override {
+        closeNote();
+        return document.reveal();
+    }
+
+  private:
+    OutputDocument& document;
+    std::function<void()> closeNote;
+};
+
 }  // namespace
 
 Form1::Form1(QWidget* parent)
@@ -74,6 +112,7 @@ Form1::Form1(QWidget* parent)
         std::make_unique<OpenCommand>(*commonDialog1, *documents, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
     load();
+    setAcceptDrops(true);
     resize(178, 168 + menuBar()->sizeHint().height());
     prepareNextDocument();
 }
@@ -89,6 +128,12 @@ void Form1::createControls() {
     check2 = addCheckBox(client, "Check2", QStringLiteral("Footer entfernen"), {8, 88, 161, 13});
     check1 = addCheckBox(client, "Check1", QStringLiteral("Header entfernen"), {8, 64, 161, 17});
     fitCaptions(*client, {check1, check2, check3});
+    // Made after the boxes, so that it outlives them when the window goes.
+    auto* boxStyle = new FittedIndicatorStyle;
+    boxStyle->setParent(client);
+    for (auto* box : {check1, check2, check3}) {
+        box->setStyle(boxStyle);
+    }
     progressBar1 = new QProgressBar(client);
     progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar1->setGeometry(0, 136, 177, 17);
@@ -114,6 +159,8 @@ void Form1::load() {
     check1->setChecked(true);
     check2->setChecked(true);
     check3->setChecked(true);
+    // The lowest tab index that takes the focus.
+    check1->setFocus();
 }
 
 void Form1::setFileDialog(std::unique_ptr<FileDialog> dialog) {
@@ -135,6 +182,29 @@ void Form1::open() {
     prepareNextDocument();
 }
 
+void Form1::openFile(const QString& path) {
+    if (closing) {
+        return;
+    }
+    outcome = openCommand->runFor(std::filesystem::path(path.toStdString()));
+    prepareNextDocument();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (draggedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+// The scan runs once the drop is over: the program that the file came from waits for
+// the drop to end, and should not wait for the whole scan.
+void Form1::dropEvent(QDropEvent* event) {
+    if (auto const path = draggedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        QTimer::singleShot(0, this, [this, file = *path] { openFile(file); });
+    }
+}
+
 // The next document's window is built once the window is idle again, so that opening
 // a file later only has to fill and show it.
 void Form1::prepareNextDocument() {
@@ -146,7 +216,10 @@ void Form1::prepareNextDocument() {
 }
 
 ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
-    return Extract(path, document, ScanContext{*options, *progress, *pump}, pacing);
+    NoteClosingDocument output(document, [this] { closeBusyNote(); });
+    auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
+    closeBusyNote();  // also when the scan failed or the window is closing
+    return result;
 }
 
 void Form1::showError(const std::string& message) {
@@ -157,12 +230,22 @@ void Form1::showError(const std::string& message) {
 }
 
 void Form1::showBusy(const std::string& message) {
-    // Not modal: the running scan goes on while the note is shown.
+    if (busyNote) {
+        busyNote->raise();
+        busyNote->activateWindow();
+        return;
+    }
+    // Not modal: the running scan goes on while the note is shown, and it ends the note.
     auto* box = new QMessageBox(QMessageBox::Information, windowTitle(),
                                 QString::fromStdString(message), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    busyNote = box;
+}
+
+void Form1::closeBusyNote() {
+    delete busyNote.data();
 }
 
 // The exit: no question; a running scan sees `closing` at its next event pass and stops.

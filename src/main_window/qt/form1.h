@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 #include "extraction/byte_scan.h"
 #include "main_window/open_command.h"
 
 class QCheckBox;
+class QMessageBox;
 class QProgressBar;
 
 namespace lumvex {
@@ -33,17 +35,25 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     // The next document's window, built ahead while the window is idle, if it is yet.
     DocumentWindow* preparedDocument() const;
 
+  public slots:
+    // The open command for a file named from outside, without the dialog: a file dropped
+    // on the window or given on the command line.
+    void openFile(const QString& path);
+
   private slots:
     void open();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void createControls();
     void createMenu();
     void load();
     void prepareNextDocument();
+    void closeBusyNote();
 
     ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;
     void showError(const std::string& message) override;
@@ -60,6 +70,7 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     std::unique_ptr<QtEventPump> pump;
     std::unique_ptr<OpenCommand> openCommand;
     ScanPacing pacing;
+    QPointer<QMessageBox> busyNote;
     OpenOutcome outcome = OpenOutcome::Cancelled;
     bool closing = false;
 };

@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
+#include "main_window/qt/command_line.h"
 #include "main_window/qt/form1.h"
+#include "main_window/qt/german_locale.h"
 #include "main_window/qt/icon_caching_style.h"
 
 namespace {
@@ -35,17 +35,23 @@ int main(int argc, char* argv[]) {
             stderr);
         return 2;
     }
+    lumvex::prepareGermanEnvironment();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumvex.ico")));
     lumvex::useIconCachingStyle();
-    // The platform's own dialogs and key names ("Strg+S") in German, like the rest.
-    QTranslator german;
-    if (german.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&german);
+    lumvex::useGermanEverywhere(application);
+    // `lumvex FILE`, as a file manager starts it: the file is opened as if chosen in the
+    // dialog. Qt has taken its own options out of the arguments by now.
+    auto const commandLine = lumvex::readCommandLine(QApplication::arguments());
+    if (commandLine.tooMany) {
+        std::fputs("lumvex: Bitte geben Sie höchstens eine Datei an.\n", stderr);
+        return 2;
     }
     lumvex::Form1 form1;
     form1.show();
+    if (commandLine.file) {
+        QTimer::singleShot(0, &form1, [&form1, file = *commandLine.file] { form1.openFile(file); });
+    }
     return QApplication::exec();
 }

@@ -1,11 +1,13 @@
 #include "output_document/qt/document_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <array>
 
+#include "output_document/save_name.h"
 #include "output_document/qt/goto_line_dialog.h"
 
 namespace lumvex {
@@ -41,9 +43,9 @@ SaveChoice QtDocumentDialogs::askSaveChanges(const QString& documentName) {
         QMessageBox::Warning, QStringLiteral("Lumvex"),
         QStringLiteral("Möchten Sie die Änderungen an „%1“ speichern?").arg(documentName),
         QMessageBox::NoButton, owner);
-    auto* save = box.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
-    auto* discard = box.addButton(QStringLiteral("Nicht speichern"), QMessageBox::DestructiveRole);
-    box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    auto* save = box.addButton(QStringLiteral("&Speichern"), QMessageBox::AcceptRole);
+    auto* discard = box.addButton(QStringLiteral("&Nicht speichern"), QMessageBox::DestructiveRole);
+    box.setEscapeButton(box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
     box.setDefaultButton(save);
     box.exec();
     if (box.clickedButton() == save) {
@@ -81,12 +83,23 @@ std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& 
     if (path.isEmpty()) {
         return std::nullopt;
     }
+    auto chosen = current.format;
     for (auto const& entry : kFilters) {
         if (selected == QString::fromUtf8(entry.filter)) {
-            return SaveTarget{path, entry.format};
+            chosen = entry.format;
         }
     }
-    return SaveTarget{path, current.format};
+    auto const named = nameForSave(path.toStdString(), chosen);
+    auto const target = QString::fromStdString(named.path);
+    // The dialog asked about replacing the name as typed, not the one with the extension.
+    if (target != path && QFileInfo::exists(target) &&
+        QMessageBox::question(owner, QStringLiteral("Speichern unter"),
+                              QStringLiteral("„%1“ ist bereits vorhanden.\nMöchten Sie die Datei "
+                                             "ersetzen?")
+                                  .arg(QFileInfo(target).fileName())) != QMessageBox::Yes) {
+        return std::nullopt;
+    }
+    return SaveTarget{target, named.format};
 }
 
 std::optional<std::size_t> QtDocumentDialogs::askLineNumber(std::size_t current, std::size_t last) {

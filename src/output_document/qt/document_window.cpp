@@ -4,8 +4,10 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <new>
 
@@ -42,6 +44,22 @@ DocumentWindow::~DocumentWindow() = default;
 void DocumentWindow::prepareLayout() {
     ensurePolished();
     layout()->activate();
+    // What a first paint on a display would otherwise do while the user waits: the
+    // native window, the styles' pixmaps, the fonts and their glyphs. The glyph cache is
+    // shared by everything painted in the same format as the window's backing store.
+    winId();
+    QImage scratch(size(), QImage::Format_RGB32);
+    render(&scratch);
+    QPainter painter(&scratch);
+    painter.setFont(view->font());
+    QString glyphs;
+    for (char16_t c = 0x20; c < 0x100; ++c) {
+        glyphs += QChar(c);
+        if (c % 32 == 31) {
+            glyphs += u'\n';
+        }
+    }
+    painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignTop, glyphs);
 }
 
 void DocumentWindow::reveal() {
@@ -90,7 +108,12 @@ void DocumentWindow::createEditActions(QMenu* menu) {
     undoAction = menu->addAction(QStringLiteral("&Rückgängig"), view, &TextView::undo);
     undoAction->setShortcut(QKeySequence::Undo);
     redoAction = menu->addAction(QStringLiteral("Wieder&herstellen"), view, &TextView::redo);
-    redoAction->setShortcut(QKeySequence::Redo);
+    // Strg+Y as well, where the platform's own redo key is another.
+    auto redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (QKeySequence const ctrlY(Qt::CTRL | Qt::Key_Y); !redoKeys.contains(ctrlY)) {
+        redoKeys << ctrlY;
+    }
+    redoAction->setShortcuts(redoKeys);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut)
         ->setShortcut(QKeySequence::Cut);
