@@ -3,8 +3,8 @@
 
 Only the standard library is used, so the images can be remade anywhere: the picture
 (three colour filters in dark rims on light grey, a 113 x 65 Windows bitmap, 24 bits),
-the icon (.ico with 32x32 in 2 colours, 32x32 and 16x16 in 16 colours) and PNG icons
-for the desktop entry.
+the icon (.ico with 32x32 in 2 colours, 32x32 and 16x16 in 16 colours), and PNG icons
+and a scalable SVG icon for the desktop entry.
 """
 import math
 import os
@@ -165,6 +165,39 @@ def ico(images):
     return out + data
 
 
+def hex_colour(colour):
+    return "#%02x%02x%02x" % tuple(int(round(c)) for c in colour)
+
+
+def svg(size=64):
+    """The icon as vectors: the same discs, rims and highlights as icon_pixels draws."""
+    r = size * 0.22
+    centres = [(size * 0.27, size * 0.36), (size * 0.73, size * 0.36), (size * 0.5, size * 0.72)]
+    lit_rim = mix(RIM, (120, 118, 125), 0.75)
+    defs = ['<linearGradient id="rim" x1="0" y1="0" x2="1" y2="1">'
+            '<stop offset="0" stop-color="%s"/><stop offset="0.5" stop-color="%s"/>'
+            '</linearGradient>' % (hex_colour(lit_rim), hex_colour(RIM)),
+            '<radialGradient id="shine"><stop offset="0" stop-color="#fffff5" stop-opacity="0.7"/>'
+            '<stop offset="1" stop-color="#fffff5" stop-opacity="0"/></radialGradient>']
+    shapes = []
+    # The first filter lies on top where discs touch, as in the bitmaps.
+    for i, ((cx, cy), glass) in reversed(list(enumerate(zip(centres, FILTERS)))):
+        dark = tuple(c * 0.65 for c in glass)
+        defs.append('<radialGradient id="glass%d"><stop offset="0" stop-color="%s"/>'
+                    '<stop offset="0.5" stop-color="%s"/><stop offset="1" stop-color="%s"/>'
+                    '</radialGradient>' % (i, hex_colour(glass), hex_colour(mix(glass, dark, 0.25)),
+                                           hex_colour(dark)))
+        shapes.append('<circle cx="%.2f" cy="%.2f" r="%.2f" fill="url(#rim)"/>' % (cx, cy, r))
+        shapes.append('<circle cx="%.2f" cy="%.2f" r="%.2f" fill="url(#glass%d)"/>'
+                      % (cx, cy, r * 0.8, i))
+        shapes.append('<circle cx="%.2f" cy="%.2f" r="%.2f" fill="url(#shine)"/>'
+                      % (cx - 0.35 * r, cy - 0.35 * r, 0.35 * r))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+            '<defs>\n%s\n</defs>\n%s\n</svg>\n'
+            % (size, size, size, size, "\n".join(defs), "\n".join(shapes)))
+
+
 def main():
     picture = render(113, 65, [(20.5, 32.5), (56.5, 32.5), (92.5, 32.5)], 17.0,
                      (206, 206, 210), seed=3)
@@ -184,6 +217,8 @@ def main():
     for size in (16, 32, 48, 64, 128, 256):
         with open(os.path.join(HERE, "lumvex-%d.png" % size), "wb") as f:
             f.write(png(icon_pixels(size)))
+    with open(os.path.join(HERE, "lumvex.svg"), "w") as f:
+        f.write(svg())
 
 
 if __name__ == "__main__":

@@ -27,3 +27,8 @@ LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 # The Windows cross build and its tests under Wine: mingw-w64, GoogleTest's sources to
 # build for the target, Wine, and a virtual X server for tests that need a display.
 LUMVEX_WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth)
+
+# The Debian package and its checks: manual pages from the help (help2man, and the German
+# locale's sources for its German pages), dependencies and stripping (dpkg-dev, file),
+# lintian, the desktop entry's and the software centre's validators, man to render pages.
+LUMVEX_PACKAGE_PACKAGES=(help2man locales gzip dpkg-dev file lintian desktop-file-utils appstream man-db)

@@ -37,8 +37,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         };
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
+        } else if (!optionsEnded &&
+                   (argument == "-h" || argument == "--help" || argument == "--help=de")) {
             line.help = true;
+        } else if (!optionsEnded && argument == "--help=en") {
+            line.help = true;
+            line.englishHelp = true;
         } else if (!optionsEnded && argument == "--keep-header") {
             line.options.removeHeaderOn = false;
         } else if (!optionsEnded && argument == "--keep-footer") {
@@ -111,6 +115,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     return result;
 }
 
+// englishHelpText() says the same in English for the English manual page: change both
+// together.
 std::string helpText() {
     return "Aufruf: lumvex-extract [OPTIONEN] DATEI\n"
            "       lumvex-extract --recover [--min-length N] [--encoding utf-8|ansi]\n"
@@ -137,11 +143,43 @@ std::string helpText() {
            "                         16-Bit-Zeichen (Little Endian), je Folge eine Zeile\n"
            "  --min-length N         mit --recover: lesbare Zeichen, die eine Folge\n"
            "                         mindestens braucht (Vorgabe: 4)\n"
-           "  -h, --help             diese Hilfe zeigen\n"
+           "  -h, --help             diese Hilfe zeigen (--help=en: auf Englisch)\n"
            "\n"
            "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf,\n"
            "128 + N nach dem Signal N, etwa 130 nach Strg+C (SIGINT) und 143 nach SIGTERM.\n"
            "Bei einem Abbruch bleibt die bisherige Datei AUSGABE unver\u00E4ndert.\n";
+}
+
+std::string englishHelpText() {
+    return "Usage: lumvex-extract [OPTIONS] FILE\n"
+           "       lumvex-extract --recover [--min-length N] [--encoding utf-8|ansi]\n"
+           "                      [-o OUT] FILE\n"
+           "\n"
+           "Pulls the bytes of a file of any format out as text, one character per byte\n"
+           "through the ANSI code page (Windows-1252), and writes it to standard output or\n"
+           "to a file. Without options it does what the window sets at start-up: remove\n"
+           "the header, remove the footer, keep only readable text.\n"
+           "\n"
+           "Options:\n"
+           "  --keep-header          do not skip the first 1536 bytes\n"
+           "  --keep-footer          do not stop at the first NUL byte\n"
+           "  --all-bytes            keep every byte, not only readable characters\n"
+           "  --encoding utf-8|ansi  encoding of the output (default: utf-8); ansi writes\n"
+           "                         the kept bytes unchanged\n"
+           "  -o, --output OUT       write to the file OUT instead of standard output\n"
+           "                         (\u201C-\u201D); an existing file is replaced only\n"
+           "                         once the text is complete, and keeps its permissions;\n"
+           "                         a device or a pipe is written directly\n"
+           "  --recover              salvage text from damaged or unknown files: runs of\n"
+           "                         readable 8-bit characters (Windows-1252) and 16-bit\n"
+           "                         characters (little endian), one run per line\n"
+           "  --min-length N         with --recover: readable characters a run needs at\n"
+           "                         least (default: 4)\n"
+           "  -h, --help             show this help in German (--help=en: in English)\n"
+           "\n"
+           "Exit status: 0 on success, 1 on failure, 2 on a usage error,\n"
+           "128 + N after the signal N, e.g. 130 after Ctrl+C (SIGINT), 143 after SIGTERM.\n"
+           "When interrupted, an earlier file OUT is left unchanged.\n";
 }
 
 }  // namespace lumvex::cli

@@ -18,6 +18,7 @@ struct CommandLine {
     bool help = false;
     bool recover = false;       // salvage runs of text instead of the scan
     std::size_t minLength = 4;  // with `recover`: readable characters a run needs
+    bool englishHelp = false;  // --help=en
 };
 
 struct ParseResult {
@@ -32,5 +33,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments);
 
 // The German help text.
 std::string helpText();
+
+// The same help in English, for readers of the English manual page, which is made from
+// it. It names the same options as the German text.
+std::string englishHelpText();
 
 }  // namespace lumvex::cli

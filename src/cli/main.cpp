@@ -100,8 +100,8 @@ int run(const cli::CommandLine& line) {
     return 0;
 }
 
-int showHelp() {
-    auto const text = cli::helpText();
+int showHelp(bool english) {
+    auto const text = english ? cli::englishHelpText() : cli::helpText();
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         int const code = errno;
         return fail(
@@ -119,7 +119,7 @@ int runWithArguments(const std::vector<std::string>& arguments) {
         return kUsage;
     }
     if (parsed.commandLine.help) {
-        return showHelp();
+        return showHelp(parsed.commandLine.englishHelp);
     }
     cli::endOnSignals();
     return run(parsed.commandLine);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 namespace lumvex::cli {
 namespace {
 
@@ -64,18 +67,39 @@ TEST(CommandLine, UsageErrorsInGerman) {
              Case{{""}, "Der Name der Datei ist leer"},
              Case{{"--help", "--bogus"}, "Unbekannte Option"},
              Case{{"--bogus", "--help"}, "Unbekannte Option"},
+             Case{{"--help=fr"}, "Unbekannte Option"},
          }) {
         auto const parsed = parseCommandLine(c.arguments);
         EXPECT_NE(parsed.error.find(c.part), std::string::npos) << parsed.error;
     }
-    EXPECT_TRUE(parseCommandLine({"--help"}).commandLine.help);
 
     auto const recover = parseCommandLine({"--recover", "--min-length", "7", "f"});
     EXPECT_EQ(recover.error, "");
     EXPECT_TRUE(recover.commandLine.recover);
     EXPECT_EQ(recover.commandLine.minLength, 7u);
     EXPECT_EQ(parseCommandLine({"--recover", "f"}).commandLine.minLength, 4u);
+    for (auto const* german : {"-h", "--help", "--help=de"}) {
+        auto const line = parseCommandLine({german}).commandLine;
+        EXPECT_TRUE(line.help && !line.englishHelp) << german;
+    }
+    auto const english = parseCommandLine({"--help=en"}).commandLine;
+    EXPECT_TRUE(english.help && english.englishHelp);
     EXPECT_EQ(parseCommandLine({"--", "-datei"}).commandLine.input, "-datei");
+}
+
+// The English manual page is made from the English help, so it must keep up with the German.
+TEST(CommandLine, EnglishHelpNamesTheOptionsOfTheGermanHelp) {
+    auto const optionsIn = [](const std::string& text) {
+        std::set<std::string> options;
+        std::regex const option(R"((^|[\s,(\[])(--?[a-z][a-z0-9=-]*))");
+        for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) {
+            options.insert((*it)[2]);
+        }
+        return options;
+    };
+    auto const german = optionsIn(helpText());
+    EXPECT_TRUE(german.contains("--keep-header") && german.contains("--help=en"));
+    EXPECT_EQ(optionsIn(englishHelpText()), german);
 }
 
 }  // namespace

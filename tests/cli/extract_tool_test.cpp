@@ -96,6 +96,9 @@ TEST(ExtractTool, ErrorsAndUsage) {
     auto const help = runTool("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Aufruf: lumvex-extract"), std::string::npos);
+    auto const english = runTool("--help=en");
+    EXPECT_EQ(english.exitCode, 0);
+    EXPECT_EQ(english.out.find("Usage: lumvex-extract"), 0u) << english.out;
 }
 
 std::string utf16(std::u16string_view text) {
