@@ -89,6 +89,7 @@ class NoteClosingDocument final : public OutputDocument {
         closeNote();
         return document.reveal();
     }
+    void showNote(const std::string& text) override { document.showNote(text); }
 
   private:
     OutputDocument& document;

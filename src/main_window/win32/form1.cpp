@@ -141,6 +141,11 @@ class HeldDocuments final : public DocumentFactory {
                 document->expectMore(units);
             }
         }
+        void showNote(const std::string& text) override {
+            if (document) {
+                document->showNote(text);
+            }
+        }
         Status reveal() override {
             if (!document) {
                 return discarded();
