@@ -120,8 +120,12 @@ int main(int argc, char** argv) {
     PumpState state;
     Win32EventPump pump(state);
     double literalMs = 0;
+    double startMs = 0;
     {
+        // Word's start counts once, as on the fast side; the per-byte work is scaled.
+        auto const starting = Clock::now();
         auto created = word.createDocument();
+        startMs = milliseconds(Clock::now() - starting);
         if (!created.status) {
             fail(created.status.error().message());
         }
@@ -131,10 +135,12 @@ int main(int argc, char** argv) {
         literalMs = milliseconds(Clock::now() - begin);
     }
     // Per handled byte (the first 1536 are skipped), scaled to the megabyte.
-    double const scaled =
-        literalMs / static_cast<double>(prefix - 1536) * static_cast<double>(kMegabyte - 1536);
-    std::printf("  1 MB text-like, literal design      %9.1f ms   (measured on %zu KiB: %.1f ms)\n",
-                scaled, prefix / 1024, literalMs);
+    double const scaled = startMs + literalMs / static_cast<double>(prefix - 1536) *
+                                        static_cast<double>(kMegabyte - 1536);
+    std::printf(
+        "  1 MB text-like, literal design      %9.1f ms   (Word's start %.1f ms, then "
+        "%.1f ms for %zu KiB, scaled)\n",
+        scaled, startMs, literalMs, prefix / 1024);
     std::printf("  ratio literal / Form1 on 1 MB: %.0f x (target: at least 1000 x)\n",
                 scaled / fastMs);
 
