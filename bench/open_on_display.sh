@@ -25,6 +25,9 @@ fi
 
 program=$(realpath "${LUMVEX:-$build/src/main_window/qt/lumvex}")
 watch="$build/bench/lumvex_window_watch"
+for needed in "$program" "$watch"; do
+    [[ -x "$needed" ]] || { echo "$needed is missing: build it first" >&2; exit 1; }
+done
 work=$(mktemp -d)
 openbox >/dev/null 2>&1 &
 wm=$!

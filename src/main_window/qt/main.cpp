@@ -29,9 +29,9 @@ bool displayMissing() {
 int main(int argc, char* argv[]) {
     if (displayMissing()) {
         std::fputs(
-            "lumvex: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-            "Run the window under a virtual display:  xvfb-run scripts/run\n"
-            "or get the text alone on the command line:  build/src/cli/lumvex-extract FILE\n",
+            "lumvex: Keine Anzeige gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).\n"
+            "Starten Sie das Fenster auf einer virtuellen Anzeige:  xvfb-run scripts/run\n"
+            "oder holen Sie den Text allein auf der Befehlszeile:  lumvex-extract DATEI\n",
             stderr);
         return 2;
     }
