@@ -91,6 +91,15 @@ class DocumentWindowTest : public QObject {
         QVERIFY(created.document->reveal().ok());
     }
 
+    // Waits for the save that `started` says began; true when it saved.
+    bool finishSave(bool started) {
+        if (!started) {
+            return false;
+        }
+        QSignalSpy finished(window.data(), &DocumentWindow::saveFinished);
+        return finished.wait(60000) && finished.takeFirst().at(0).toBool();
+    }
+
     QAction* action(const QString& text) {
         for (auto* candidate : window->findChildren<QAction*>()) {
             if (candidate->text() == text) {
@@ -338,13 +347,13 @@ class DocumentWindowTest : public QObject {
         openDocument(u"\u00E4 \u20AC\r\n");
         auto const path = folder.filePath("saved.txt");
         dialogs->target = SaveTarget{path, SaveFormat(format)};
-        QVERIFY(window->save());
+        QVERIFY(finishSave(window->save()));
         QCOMPARE(readFile(path), expected);
         QVERIFY(!window->hasUnsavedContent());
         QVERIFY(window->windowTitle().startsWith("saved.txt"));
         // A second save goes to the same file without asking.
         QTest::keyClicks(&window->editor(), "x");
-        QVERIFY(window->save());
+        QVERIFY(finishSave(window->save()));
         QCOMPARE(dialogs->asked, QStringList{"target"});
         QCOMPARE(readFile(path).size(), expected.size() + 1);
     }
@@ -355,11 +364,11 @@ class DocumentWindowTest : public QObject {
             u"b\x02");
         auto const path = folder.filePath("doc.odt");
         dialogs->acceptLossy = false;
-        QVERIFY(!window->saveTo({path, SaveFormat::OpenDocument}));
+        QVERIFY(!finishSave(window->saveTo({path, SaveFormat::OpenDocument})));
         QCOMPARE(dialogs->asked, QStringList{"lossy 2"});
         QVERIFY(!QFile::exists(path));
         dialogs->acceptLossy = true;
-        QVERIFY(window->saveTo({path, SaveFormat::OpenDocument}));
+        QVERIFY(finishSave(window->saveTo({path, SaveFormat::OpenDocument})));
         QVERIFY(readFile(path).startsWith("PK\x03\x04"));
         QVERIFY(
             readFile(path).contains("<text:p>a\xEF\xBF\xBD"
@@ -377,7 +386,7 @@ class DocumentWindowTest : public QObject {
         rlimit small = saved;
         small.rlim_cur = 4096;
         ::setrlimit(RLIMIT_FSIZE, &small);
-        bool const ok = window->saveTo({path, SaveFormat::Utf8Text});
+        bool const ok = finishSave(window->saveTo({path, SaveFormat::Utf8Text}));
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         QVERIFY(!ok);
@@ -426,7 +435,7 @@ class DocumentWindowTest : public QObject {
             QVERIFY(fifoReader >= 0);
         }
         openDocument(u"neu");
-        bool const saved = window->saveTo({target, SaveFormat::Utf8Text});
+        bool const saved = finishSave(window->saveTo({target, SaveFormat::Utf8Text}));
         if (fifoReader >= 0) {
             char buffer[64] = {};
             auto const got = ::read(fifoReader, buffer, sizeof buffer);
@@ -476,12 +485,12 @@ class DocumentWindowTest : public QObject {
         dialogs->saveChoice = SaveChoice(choice);
         dialogs->target = SaveTarget{path, SaveFormat::Utf8Text};
         auto const name = window->documentName();
-        QCOMPARE(window->close(), closes);
-        if (!closes) {
-            QCOMPARE(dialogs->asked, QStringList{"save? " + name});
-        }
-        QCOMPARE(QFile::exists(path), written);
+        window->close();
+        QCOMPARE(dialogs->asked.value(0), "save? " + name);
+        // "Speichern" closes the window once the save has ended.
+        QTRY_VERIFY(!window || !window->isSaving());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(QFile::exists(path), written);
         QCOMPARE(window.isNull(), closes);
     }
 };
