@@ -1,6 +1,9 @@
 #include "output_document/qt/background_save.h"
 
+#include <pthread.h>
+
 #include <QFile>
+#include <csignal>
 
 namespace lumvex {
 
@@ -42,6 +45,12 @@ double BackgroundSave::progress() const {
 
 // On the worker thread. Everything it tells the window goes through the window's queue.
 void BackgroundSave::run() {
+    // A pipe whose reader went away fails the save instead of ending the program: the
+    // signal stays pending on this thread, which ends with the save.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     if (auto const lost = countUnsavable(text, where.format); lost > 0) {
         QMetaObject::invokeMethod(
             this, [this, lost] { emit unsavableFound(lost); }, Qt::QueuedConnection);
