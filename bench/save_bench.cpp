@@ -118,6 +118,7 @@ class PassClock {
             last = now;
         });
         last = Clock::now();
+        timer.setTimerType(Qt::PreciseTimer);
         timer.start(1);
     }
     double longestMs() const { return std::chrono::duration<double, std::milli>(longest).count(); }
@@ -178,8 +179,10 @@ Figures saveThroughWindow(DocumentWindow& window, const QString& path) {
         std::fprintf(stderr, "the save did not start\n");
         std::exit(1);
     }
-    while (finished.isEmpty()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (finished.isEmpty()) {
+        QEventLoop loop;  // as the program waits for its next event
+        QObject::connect(&window, &DocumentWindow::saveFinished, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     std::chrono::duration<double> const took = Clock::now() - start;
     if (!finished.first().at(0).toBool()) {
@@ -192,11 +195,10 @@ Figures saveThroughWindow(DocumentWindow& window, const QString& path) {
 // What the clock of event passes costs the window's thread by itself, over `seconds`.
 double idleWindowThreadMs(double seconds) {
     auto const own = threadCpuMs();
-    auto const until = Clock::now() + std::chrono::duration<double>(seconds);
     PassClock passes;
-    while (Clock::now() < until) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1e3), &loop, &QEventLoop::quit);
+    loop.exec();
     return threadCpuMs() - own;
 }
 
