@@ -149,13 +149,15 @@ TEST_F(OpenThroughForm1, EndingTheProgramDuringTheScanQuitsTheHiddenWord) {
         const char* name;
         UINT message;
         WPARAM wParam;
+        LPARAM lParam;
         int exitCode;
     };
     std::vector<Case> const cases = {
-        {"close button", WM_CLOSE, 0, 0},
-        {"Beenden", WM_COMMAND, Form1::kBeendenMnu, 0},
-        {"end of session", WM_ENDSESSION, TRUE, 0},
-        {"quit message", WM_QUIT, 7, 7},
+        {"close button", WM_CLOSE, 0, 0, 0},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, LPARAM{1} << 29 | 1, 0},
+        {"Beenden", WM_COMMAND, Form1::kBeendenMnu, 0, 0},
+        {"end of session", WM_ENDSESSION, TRUE, 0, 0},
+        {"quit message", WM_QUIT, 7, 0, 7},
     };
     auto const big = textLike(4 << 20);
     auto const bigInput = folder.write("gross.bin", big);
@@ -178,7 +180,7 @@ TEST_F(OpenThroughForm1, EndingTheProgramDuringTheScanQuitsTheHiddenWord) {
             if (c.message == WM_QUIT) {
                 ::PostThreadMessageW(thread, WM_QUIT, c.wParam, 0);
             } else {
-                ::PostMessageW(window, c.message, c.wParam, 0);
+                ::PostMessageW(window, c.message, c.wParam, c.lParam);
             }
             sent = true;
         });
