@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "cli/encoded_output.h"
+#include "reference_utf8.h"
 #include "shared/ansi_code_page.h"
 #include "shared/error.h"
 
@@ -19,19 +20,6 @@ class MemoryStream final : public cli::OutputStream {
     Status commit() override { return Status::success(); }
     std::string text;
 };
-
-void appendUtf8(std::string& out, char16_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 bool kept(std::uint8_t byte, bool readableOnly) {
     return !readableOnly || byte >= 32 || byte == 9 || byte == 10 || byte == 13;
@@ -73,7 +61,7 @@ std::string checkEncodedOutput(const std::uint8_t* data, std::size_t size, std::
             if (encoding == cli::Encoding::Ansi) {
                 expected += static_cast<char>(data[i]);
             } else {
-                appendUtf8(expected, table[data[i]]);
+                testing::appendReferenceUtf8(expected, table[data[i]]);
             }
         }
         MemoryStream stream;

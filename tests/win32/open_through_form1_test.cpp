@@ -35,15 +35,6 @@ std::vector<std::uint8_t> textLike(std::size_t size) {
     return bytes;
 }
 
-std::u16string literalText(std::span<const std::uint8_t> bytes, const FixedOptions& options) {
-    MemoryBytes memory(bytes);
-    RecordingDocument document;
-    NullProgress progress;
-    NullPump pump;
-    literalScan(memory, document, {options, progress, pump}, systemAnsiTable());
-    return document.text;
-}
-
 std::size_t countOf(const std::vector<std::string>& calls, const std::string& prefix) {
     return static_cast<std::size_t>(std::count_if(
         calls.begin(), calls.end(), [&](auto const& call) { return call.starts_with(prefix); }));
@@ -136,7 +127,7 @@ TEST_F(OpenThroughForm1, ASecondOpenDuringTheScanShowsTheBusyNoteAndLeavesTheSca
               L"beendet ist.");
     auto const calls = word.callsOnceEnded();
     EXPECT_EQ(countOf(calls, "Documents.Add"), 1u);
-    EXPECT_EQ(word.text(), u"\r" + literalText(bytes, {}));
+    EXPECT_EQ(word.text(), u"\r" + literalText(bytes, FixedOptions{}));
     // "OK" takes the note away.
     ::SendMessageW(note, WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(::IsWindow(note));
