@@ -419,25 +419,16 @@ Status TextBuffer::swapStep(EditStep& step) {
 }
 
 Status TextBuffer::undo(RestoredText& restored) {
-    if (!history.canUndo()) {
-        return Status::success();
-    }
-    try {
-        history.prepare();
-    } catch (const std::bad_alloc&) {
-        return editOutOfMemory();
-    }
-    auto& step = history.nextUndo();
-    auto status = swapStep(step);
-    if (status) {
-        restored = {step.position, step.length};
-        history.undone();
-    }
-    return status;
+    return replayStep(true, restored);
 }
 
 Status TextBuffer::redo(RestoredText& restored) {
-    if (!history.canRedo()) {
+    return replayStep(false, restored);
+}
+
+// Undoing and redoing alike swap the next step's pieces with those in the text.
+Status TextBuffer::replayStep(bool undoing, RestoredText& restored) {
+    if (undoing ? !history.canUndo() : !history.canRedo()) {
         return Status::success();
     }
     try {
@@ -445,11 +436,15 @@ Status TextBuffer::redo(RestoredText& restored) {
     } catch (const std::bad_alloc&) {
         return editOutOfMemory();
     }
-    auto& step = history.nextRedo();
+    auto& step = undoing ? history.nextUndo() : history.nextRedo();
     auto status = swapStep(step);
     if (status) {
         restored = {step.position, step.length};
-        history.redone();
+        if (undoing) {
+            history.undone();
+        } else {
+            history.redone();
+        }
     }
     return status;
 }

@@ -91,6 +91,7 @@ class TextBuffer {
     std::vector<Piece> splice(std::size_t position, std::size_t count,
                               std::span<const Piece> fresh);
     Status swapStep(EditStep& step);
+    Status replayStep(bool undoing, RestoredText& restored);
     void releaseUnusedStores() const;
     bool heldBySnapshot(const TextStore* store) const;
     void forget() const { hot = {}; }
