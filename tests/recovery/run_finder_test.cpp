@@ -212,6 +212,84 @@ TEST(RunFinder, MatchesAUnitByUnitReference) {
     }
 }
 
+// Binary data with text in between, laid out to stress what the fast path leans on:
+// words that begin or end at chunk edges, in either alignment, runs without a word that
+// outgrow what the finder keeps and then meet one, and bytes that look like letters.
+Bytes binaryWithText(std::mt19937& random) {
+    std::vector<std::u16string> const words{u"Wort", u"über", u"ΛΌΓΟΣ",  u"слово", u"ab",
+                                            u"xyz",  u"Ȁȁ",   u"ẞtraße", u"\r",    u"\x07 "};
+    Bytes input;
+    auto const parts = 1 + random() % 60;
+    for (std::uint32_t i = 0; i < parts; ++i) {
+        switch (random() % 8) {
+            case 0:  // random bytes
+                for (auto n = random() % 400; n > 0; --n) {
+                    input.push_back(static_cast<std::uint8_t>(random()));
+                }
+                break;
+            case 1:  // lowercase letters and bytes that are high bytes of letters
+                for (auto n = random() % 24; n > 0; --n) {
+                    static const std::uint8_t near[] = {'a', 'q',  'z',  0,   3,
+                                                        4,   0x1E, 0x22, 'A', ' '};
+                    input.push_back(near[random() % sizeof near]);
+                }
+                break;
+            case 2: {  // 16-bit text at either alignment
+                if (random() % 2 == 0) {
+                    input.push_back(0);
+                }
+                std::u16string text;
+                for (auto n = 1 + random() % 4; n > 0; --n) {
+                    text += words[random() % words.size()];
+                }
+                input = input + utf16(text);
+                break;
+            }
+            case 3: {  // 8-bit text
+                static const char* const texts[] = {"abcd", "Text hier", "xy", "ein Satz."};
+                input = input + ascii(texts[random() % 4]);
+                break;
+            }
+            case 4: {  // a long run without a word, 8-bit or 16-bit
+                auto const length = random() % 3000;
+                bool const wide = random() % 2 == 0;
+                for (std::uint32_t n = 0; n < length; ++n) {
+                    input.push_back(static_cast<std::uint8_t>(wide ? '0' + n % 10 : 0xA0 + n % 90));
+                    if (wide) {
+                        input.push_back(0);
+                    }
+                }
+                break;
+            }
+            case 5:  // up to a few bytes before or after a chunk edge
+                input.resize((input.size() / 64 + 1) * 64 - 4 + random() % 8,
+                             random() % 2 == 0 ? 0 : 0x01);
+                break;
+            default:
+                input = input + zeros(random() % 200);
+        }
+    }
+    return input;
+}
+
+// The finder passes over chunks without a word and, with AVX2, classifies by vector;
+// run plainly, chunk by chunk, it must write the very same text.
+TEST(RunFinder, FastPathsWriteWhatThePlainWayWrites) {
+    std::mt19937 random(29);
+    for (int round = 0; round < 400; ++round) {
+        auto const input = binaryWithText(random);
+        std::size_t const minLength = 1 + random() % 6;
+        std::size_t const pieces[] = {1 << 20, 1 + random() % 5000, 64};
+        std::size_t const kept[] = {0, 256, 1000};
+        auto const piece = pieces[random() % 3];
+        auto const keep = kept[random() % 3];
+        ASSERT_EQ(recoverBytes(input, {minLength}, piece, keep),
+                  recoverBytes(input, {minLength}, piece, keep, true))
+            << "round " << round << ", " << input.size() << " bytes, min " << minLength
+            << ", piece " << piece << ", kept " << keep;
+    }
+}
+
 TEST(CharacterClasses, VectorTestsAgreeWithTheTables) {
     Bytes all(256);
     for (int byte = 0; byte < 256; ++byte) {
