@@ -290,6 +290,84 @@ TEST(RunFinder, FastPathsWriteWhatThePlainWayWrites) {
     }
 }
 
+// The emitter's rules one unit at a time, as plainly as they can be put.
+struct LiteralEmitter {
+    std::u16string text;
+    bool atLineStart = true, afterSoft = false, afterCr = false;
+
+    void endLine() {
+        afterSoft = afterCr = false;
+        if (!atLineStart) {
+            atLineStart = true;
+            text += u'\n';
+        }
+    }
+    void unit(char16_t unit) {
+        if (unit == u'\r' || unit == u'\n') {
+            if (!(unit == u'\n' && afterCr)) {
+                endLine();
+            }
+            afterCr = unit == u'\r';
+            return;
+        }
+        afterCr = false;
+        bool const soft = (unit < 0x20 && unit != u'\t') || (unit >= 0x7F && unit <= 0x9F) ||
+                          (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x2028 && unit <= 0x202E);
+        if (soft) {
+            if (!afterSoft && !atLineStart) {
+                text += u' ';
+            }
+            afterSoft = true;
+            return;
+        }
+        afterSoft = atLineStart = false;
+        text += unit;
+    }
+};
+
+// Long plain stretches go out in blocks; what breaks a block may stand anywhere in it.
+TEST(TextEmitter, WritesWhatTheRulesOneUnitAtATimeWrite) {
+    std::mt19937 random(5);
+    // The ends of each range that breaks a plain stretch, and their neighbours that do not.
+    char16_t const edges[] = {u'\r',  u'\n',  u'\t',  0x1F,   0x20,   0x7E,   0x7F,   0x9F,  0xA0,
+                              0x200A, 0x200B, 0x200F, 0x2010, 0x2027, 0x2028, 0x202E, 0x202F};
+    for (int round = 0; round < 300; ++round) {
+        int const width = 1 + static_cast<int>(random() % 2);
+        Bytes bytes;
+        for (auto n = random() % 600; n > 0; --n) {
+            char16_t unit = random() % 40 == 0 ? edges[random() % std::size(edges)]
+                                               : static_cast<char16_t>(u'a' + random() % 26);
+            if (random() % 50 == 0) {
+                unit = static_cast<char16_t>(random() % (width == 1 ? 0x100 : 0x2300));
+            }
+            bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+            if (width == 2) {
+                bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+            }
+        }
+        CollectedText out;
+        TextEmitter emitter(out);
+        LiteralEmitter literal;
+        std::size_t const count = bytes.size() / width;
+        for (std::size_t at = 0; at < count;) {
+            std::size_t const part = std::min<std::size_t>(count - at, 1 + random() % 100);
+            ASSERT_TRUE(emitter.units(bytes.data() + at * width, part, width).ok());
+            for (std::size_t i = at; i < at + part; ++i) {
+                literal.unit(width == 1
+                                 ? windows1252Table()[bytes[i]]
+                                 : static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+            }
+            at += part;
+            if (random() % 4 == 0) {
+                ASSERT_TRUE(emitter.endLine().ok());
+                literal.endLine();
+            }
+        }
+        ASSERT_TRUE(emitter.flush().ok());
+        ASSERT_EQ(out.text, literal.text) << "round " << round << ", width " << width;
+    }
+}
+
 TEST(CharacterClasses, VectorTestsAgreeWithTheTables) {
     Bytes all(256);
     for (int byte = 0; byte < 256; ++byte) {
