@@ -91,47 +91,48 @@ std::size_t TextEmitter::plainPrefix(const std::uint8_t* bytes, std::size_t coun
 }
 
 Status TextEmitter::units(const std::uint8_t* bytes, std::size_t count, int width) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if ((i & (kStep - 1)) == 0) {
-            i += plainPrefix(bytes + i * width, count - i, width);
-            if (i == count) {
+    std::size_t i = 0;
+    while (i < count) {
+        i += plainPrefix(bytes + i * width, count - i, width);
+        // One by one up to the unit that stopped the plain path, then that path again.
+        for (std::size_t const stop = std::min(count, i + kStep); i < stop;) {
+            std::uint8_t const byte = bytes[i * width];
+            if (width == 1 && byte >= 0x20 && byte < 0x7F && pendingCount + 1 < kPendingUnits) {
+                // Plain ASCII, the bulk of 8-bit text.
+                pending[pendingCount++] = byte;
+                afterSoft = afterCr = atLineStart = false;
+                ++i;
+                continue;
+            }
+            char16_t const unit =
+                width == 1 ? table[byte] : static_cast<char16_t>(byte | (bytes[2 * i + 1] << 8));
+            ++i;
+            bool const cr = unit == u'\r';
+            if (cr || unit == u'\n') {
+                if (!(unit == u'\n' && afterCr)) {
+                    if (auto status = endLine(); !status) {
+                        return status;
+                    }
+                }
+                afterCr = cr;
                 break;
             }
-        }
-        if (width == 1 && bytes[i] >= 0x20 && bytes[i] < 0x7F && pendingCount + 1 < kPendingUnits) {
-            // Plain ASCII, the bulk of 8-bit text.
-            pending[pendingCount++] = bytes[i];
-            afterSoft = afterCr = atLineStart = false;
-            continue;
-        }
-        char16_t const unit = width == 1
-                                  ? table[bytes[i]]
-                                  : static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        bool const cr = unit == u'\r';
-        if (cr || unit == u'\n') {
-            if (!(unit == u'\n' && afterCr)) {
-                if (auto status = endLine(); !status) {
-                    return status;
+            afterCr = false;
+            if (isSoft(unit)) {
+                // Table cells and other marks between words stay apart, by one space.
+                if (!afterSoft && !atLineStart) {
+                    if (auto status = put(u' '); !status) {
+                        return status;
+                    }
                 }
+                afterSoft = true;
+                break;
             }
-            afterCr = cr;
-            continue;
-        }
-        afterCr = false;
-        if (isSoft(unit)) {
-            // Table cells and other marks between words stay apart, by one space.
-            if (!afterSoft && !atLineStart) {
-                if (auto status = put(u' '); !status) {
-                    return status;
-                }
+            afterSoft = false;
+            atLineStart = false;
+            if (auto status = put(unit); !status) {
+                return status;
             }
-            afterSoft = true;
-            continue;
-        }
-        afterSoft = false;
-        atLineStart = false;
-        if (auto status = put(unit); !status) {
-            return status;
         }
     }
     return Status::success();
