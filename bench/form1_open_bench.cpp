@@ -54,6 +54,7 @@ class TimingPump final : public EventPump {
         auto const now = Clock::now();
         if (passes++ > 0) {
             longest = std::max(longest, now - last);
+            over50 += now - last >= std::chrono::milliseconds(50) ? 1 : 0;
         }
         auto const result = pump.processEvents();
         last = Clock::now();
@@ -63,6 +64,7 @@ class TimingPump final : public EventPump {
     Clock::time_point last;
     Clock::duration longest{};
     long passes = 0;
+    long over50 = 0;  // a busy machine shows here as a few outliers, a slow design as many
 };
 
 }  // namespace
@@ -158,8 +160,8 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "  100 MB text-like, scan and reveal   %9.1f ms   longest gap between event "
-            "passes %.1f ms over %ld passes (target: under 50 ms)\n",
-            milliseconds(took), milliseconds(timing.longest), timing.passes);
+            "passes %.1f ms over %ld passes, %ld of them 50 ms or longer (target: under 50 ms)\n",
+            milliseconds(took), milliseconds(timing.longest), timing.passes, timing.over50);
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

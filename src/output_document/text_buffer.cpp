@@ -25,7 +25,7 @@ Error editOutOfMemory() {
 }
 
 TextBuffer::TextBuffer() {
-    stores.push_back(std::make_unique<TextStore>());
+    stores.push_back(std::make_shared<TextStore>());
     filling = stores.front().get();
 }
 
@@ -43,19 +43,21 @@ std::span<char16_t> TextBuffer::room(std::size_t count) {
     if (pieces.pieceCount() == 0) {
         if (filling == nullptr || filling->isFixed() || filling->size() > 0) {
             stores.reserve(stores.size() + 1);
-            stores.push_back(std::make_unique<TextStore>());
+            stores.push_back(std::make_shared<TextStore>());
             filling = stores.back().get();
         }
     } else {
         auto const& last = pieces.back();
         auto* store = const_cast<TextStore*>(last.store);  // a store of this document
         bool const atStoreEnd = last.offset + last.length == store->size();
-        if (atStoreEnd && (!store->isFixed() || store->spare() >= count)) {
+        // A growable store may move when it grows: not while a save reads it.
+        bool const mayGrow = store->isFixed() ? store->spare() >= count : !heldBySnapshot(store);
+        if (atStoreEnd && mayGrow) {
             filling = store;
         } else {
             if (typing == nullptr || typing->spare() < count) {
                 stores.reserve(stores.size() + 1);
-                stores.push_back(std::make_unique<TextStore>(std::max(count, kTypingBlock)));
+                stores.push_back(std::make_shared<TextStore>(std::max(count, kTypingBlock)));
                 typing = stores.back().get();
             }
             filling = typing;
@@ -87,7 +89,8 @@ void TextBuffer::appendWritten(std::size_t written) {
 void TextBuffer::reserveMore(std::size_t count) noexcept {
     if (pieces.pieceCount() == 0 && filling != nullptr && !filling->isFixed()) {
         filling->reserveMore(count);
-    } else if (pieces.pieceCount() > 0 && !pieces.back().store->isFixed()) {
+    } else if (pieces.pieceCount() > 0 && !pieces.back().store->isFixed() &&
+               !heldBySnapshot(pieces.back().store)) {
         const_cast<TextStore*>(pieces.back().store)->reserveMore(count);
     }
 }
@@ -131,7 +134,7 @@ std::u16string_view TextBuffer::text() const {
     }
     if (pieces.pieceCount() > 1) {
         // Joined into a store of its own; the stores only the history needs stay.
-        auto whole = std::make_unique<TextStore>();
+        auto whole = std::make_shared<TextStore>();
         auto* out = whole->room(size()).data();
         forEachStretch(0, size(), [&](std::u16string_view stretch) {
             std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
@@ -148,6 +151,36 @@ std::u16string_view TextBuffer::text() const {
     }
     auto const& piece = pieces.back();
     return {piece.data(), piece.length};
+}
+
+TextSnapshot TextBuffer::snapshot() const {
+    std::vector<std::u16string_view> stretches;
+    stretches.reserve(pieces.pieceCount());
+    forEachStretch(0, size(), [&](std::u16string_view stretch) { stretches.push_back(stretch); });
+    for (auto const& store : stores) {
+        store->inUse = false;
+    }
+    if (pieces.pieceCount() > 0) {
+        for (auto place = pieces.begin(); !pieces.atEnd(place); pieces.next(place)) {
+            pieces.at(place).store->inUse = true;
+        }
+    }
+    std::vector<std::shared_ptr<const TextStore>> held;
+    for (auto const& store : stores) {
+        if (store->inUse) {
+            held.push_back(store);
+        }
+    }
+    return {std::move(stretches), std::move(held)};
+}
+
+bool TextBuffer::heldBySnapshot(const TextStore* store) const {
+    for (auto const& own : stores) {
+        if (own.get() == store) {
+            return own.use_count() > 1;
+        }
+    }
+    return false;
 }
 
 std::size_t TextBuffer::lineStart(std::size_t line) const {
@@ -204,7 +237,7 @@ std::size_t TextBuffer::lineOf(std::size_t position) const {
 Piece TextBuffer::addText(std::u16string_view text) {
     if (typing == nullptr || typing->spare() < text.size()) {
         stores.reserve(stores.size() + 1);
-        stores.push_back(std::make_unique<TextStore>(std::max(text.size(), kTypingBlock)));
+        stores.push_back(std::make_shared<TextStore>(std::max(text.size(), kTypingBlock)));
         typing = stores.back().get();
     }
     auto const from = typing->size();
@@ -339,7 +372,7 @@ Status TextBuffer::replaceEach(std::span<const std::size_t> matches, std::size_t
         auto const total = size() - matches.size() * count + matches.size() * with.size();
         // The result goes to a store of its own in one pass: as fast as copying the text,
         // and one piece however many matches there are.
-        auto result = std::make_unique<TextStore>();
+        auto result = std::make_shared<TextStore>();
         auto* out = result->room(total).data();
         auto const put = [&](std::u16string_view stretch) {
             std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
@@ -386,25 +419,16 @@ Status TextBuffer::swapStep(EditStep& step) {
 }
 
 Status TextBuffer::undo(RestoredText& restored) {
-    if (!history.canUndo()) {
-        return Status::success();
-    }
-    try {
-        history.prepare();
-    } catch (const std::bad_alloc&) {
-        return editOutOfMemory();
-    }
-    auto& step = history.nextUndo();
-    auto status = swapStep(step);
-    if (status) {
-        restored = {step.position, step.length};
-        history.undone();
-    }
-    return status;
+    return replayStep(true, restored);
 }
 
 Status TextBuffer::redo(RestoredText& restored) {
-    if (!history.canRedo()) {
+    return replayStep(false, restored);
+}
+
+// Undoing and redoing alike swap the next step's pieces with those in the text.
+Status TextBuffer::replayStep(bool undoing, RestoredText& restored) {
+    if (undoing ? !history.canUndo() : !history.canRedo()) {
         return Status::success();
     }
     try {
@@ -412,11 +436,15 @@ Status TextBuffer::redo(RestoredText& restored) {
     } catch (const std::bad_alloc&) {
         return editOutOfMemory();
     }
-    auto& step = history.nextRedo();
+    auto& step = undoing ? history.nextUndo() : history.nextRedo();
     auto status = swapStep(step);
     if (status) {
         restored = {step.position, step.length};
-        history.redone();
+        if (undoing) {
+            history.undone();
+        } else {
+            history.redone();
+        }
     }
     return status;
 }
@@ -438,7 +466,7 @@ void TextBuffer::releaseUnusedStores() const {
         }
     }
     history.forEachPiece([](const Piece& piece) { piece.store->inUse = true; });
-    std::erase_if(stores, [](const std::unique_ptr<TextStore>& store) { return !store->inUse; });
+    std::erase_if(stores, [](const std::shared_ptr<TextStore>& store) { return !store->inUse; });
 }
 
 }  // namespace lumvex

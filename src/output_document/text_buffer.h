@@ -9,6 +9,7 @@
 
 #include "output_document/edit_history.h"
 #include "output_document/piece_table.h"
+#include "output_document/text_snapshot.h"
 #include "output_document/text_store.h"
 #include "shared/error.h"
 
@@ -56,6 +57,9 @@ class TextBuffer {
     // a copy of the whole text, so keep it to work on the whole text; per key or per
     // row use `at`, `copy` or `forEachStretch`. Throws `std::bad_alloc`.
     std::u16string_view text() const;
+    // The text as it is now, for a save that runs while the document is edited: costs a
+    // copy of the piece list, not of the text. Throws `std::bad_alloc`.
+    TextSnapshot snapshot() const;
 
     std::size_t lineCount() const { return pieces.breaks() + 1; }
     std::size_t lineStart(std::size_t line) const;
@@ -87,13 +91,16 @@ class TextBuffer {
     std::vector<Piece> splice(std::size_t position, std::size_t count,
                               std::span<const Piece> fresh);
     Status swapStep(EditStep& step);
+    Status replayStep(bool undoing, RestoredText& restored);
     void releaseUnusedStores() const;
+    bool heldBySnapshot(const TextStore* store) const;
     void forget() const { hot = {}; }
     const Piece& pieceAt(std::size_t position, std::size_t& start) const;
 
     // Every store that pieces of the text or of the history point into; the first one
-    // is the store the scan fills.
-    mutable std::vector<std::unique_ptr<TextStore>> stores;
+    // is the store the scan fills. Shared with the snapshots that a save is writing, so a
+    // store outlives the pieces that pointed into it until the save is done.
+    mutable std::vector<std::shared_ptr<TextStore>> stores;
     mutable PieceTable pieces;
     EditHistory history;
     TextStore* filling = nullptr;  // where the last `room` was made

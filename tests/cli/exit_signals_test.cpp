@@ -9,8 +9,8 @@
 
 #include <csignal>
 #include <fstream>
-#include <sstream>
 
+#include "file_bytes.h"
 #include "temp_dir.h"
 #include "tool_process.h"
 
@@ -18,13 +18,6 @@ namespace lumvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<fs::path> leftovers(const fs::path& folder) {
     std::vector<fs::path> found;
@@ -103,7 +96,7 @@ TEST(Signals, EachEndingSignalRemovesTheTemporaryFileAndKeepsTheEarlierOutput) {
         ::kill(tool.pid(), SIGCONT);
         auto const run = tool.wait();
         EXPECT_EQ(run.exitCode, 128 + row.signal) << "ended by signal " << run.signal;
-        EXPECT_EQ(slurp("out.txt"), "earlier");
+        EXPECT_EQ(fileBytes("out.txt"), "earlier");
         EXPECT_TRUE(leftovers(dir.path()).empty());
     }
 }
@@ -117,7 +110,7 @@ TEST(Signals, FileSizeLimitRemovesTheTemporaryFile) {
     limited.fileSizeLimit = 3 << 20;
     auto const run = runTool(copyAll({"-o", "out.txt", "big.bin"}), limited);
     EXPECT_EQ(run.exitCode, 128 + SIGXFSZ) << "ended by signal " << run.signal;
-    EXPECT_EQ(slurp("out.txt"), "earlier");
+    EXPECT_EQ(fileBytes("out.txt"), "earlier");
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
@@ -132,7 +125,7 @@ TEST(Signals, KillLeavesTheEarlierOutputAndARecognisableTemporaryFile) {
     ::kill(tool.pid(), SIGKILL);
     auto const run = tool.wait();
     EXPECT_EQ(run.signal, SIGKILL);
-    EXPECT_EQ(slurp("out.txt"), "earlier");
+    EXPECT_EQ(fileBytes("out.txt"), "earlier");
     auto const left = leftovers(dir.path());
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], temporary);

@@ -7,8 +7,8 @@
 
 #include <csignal>
 #include <fstream>
-#include <sstream>
 
+#include "file_bytes.h"
 #include "shared/atomic_file.h"
 #include "temp_dir.h"
 
@@ -21,18 +21,11 @@ struct ToolRun {
     std::string err;
 };
 
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 ToolRun runTool(const std::string& arguments) {
     auto const command =
         std::string(LUMVEX_EXTRACT_TOOL) + " " + arguments + " >tool.out 2>tool.err";
     int const status = std::system(command.c_str());
-    return {WEXITSTATUS(status), slurp("tool.out"), slurp("tool.err")};
+    return {WEXITSTATUS(status), fileBytes("tool.out"), fileBytes("tool.err")};
 }
 
 std::string bytes() {
@@ -69,7 +62,7 @@ TEST(ExtractTool, OutputFileIsWrittenWhole) {
     dir.write("in.bin", bytes());
     auto const run = runTool("--encoding ansi -o result.txt in.bin");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(slurp("result.txt"), "Text\xe4\x80\r\n");
+    EXPECT_EQ(fileBytes("result.txt"), "Text\xe4\x80\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4)
         << "in.bin, result.txt and the captured streams, no temporary file";
 }
@@ -176,7 +169,7 @@ TEST(AtomicFile, FailedWriteLeavesTheEarlierFileIntact) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(slurp("ziel.txt"), "alt");
+    EXPECT_EQ(fileBytes("ziel.txt"), "alt");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
         << "no temporary file is left behind";
 }
@@ -204,7 +197,7 @@ TEST(AtomicFile, DroppedWithoutCommitLeavesTheEarlierFileAndTellsTheWatch) {
             }
         }
         EXPECT_EQ(watch.events, (std::vector<std::string>{"created .lumvex-", "gone"}));
-        EXPECT_EQ(slurp("ziel.txt"), commit ? "neu" : "alt");
+        EXPECT_EQ(fileBytes("ziel.txt"), commit ? "neu" : "alt");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     }
 }

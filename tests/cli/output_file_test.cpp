@@ -13,8 +13,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
+#include "file_bytes.h"
 #include "temp_dir.h"
 #include "tool_process.h"
 
@@ -22,13 +22,6 @@ namespace lumvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // 1536 header bytes, then text: the tool's defaults keep "Text\r\n".
 std::string input() {
@@ -84,13 +77,13 @@ TEST(OutputKinds, EachKindOfOutputIsWrittenAsCatWould) {
     };
     std::vector<Row> const rows = {
         {"new file", false, [](const TempDir&) { return std::string("neu.txt"); }, 0,
-         [](const TempDir&, const ToolRun&) { EXPECT_EQ(slurp("neu.txt"), kExtract); }},
+         [](const TempDir&, const ToolRun&) { EXPECT_EQ(fileBytes("neu.txt"), kExtract); }},
         {"regular file is replaced", false,
          [](const TempDir& dir) {
              dir.write("alt.txt", "earlier content, longer than the new");
              return std::string("alt.txt");
          },
-         0, [](const TempDir&, const ToolRun&) { EXPECT_EQ(slurp("alt.txt"), kExtract); }},
+         0, [](const TempDir&, const ToolRun&) { EXPECT_EQ(fileBytes("alt.txt"), kExtract); }},
         {"device node stays a device", true,
          [](const TempDir& dir) {
              makeNode(dir.path() / "null", 1, 3);
@@ -134,7 +127,7 @@ TEST(OutputKinds, EachKindOfOutputIsWrittenAsCatWould) {
          0,
          [](const TempDir& dir, const ToolRun&) {
              EXPECT_TRUE(fs::is_symlink("link.txt"));
-             EXPECT_EQ(slurp("elsewhere/target.txt"), kExtract);
+             EXPECT_EQ(fileBytes("elsewhere/target.txt"), kExtract);
              EXPECT_TRUE(leftovers(dir.path() / "elsewhere").empty());
          }},
         {"chain of links to a missing file creates the file", false,
@@ -147,7 +140,7 @@ TEST(OutputKinds, EachKindOfOutputIsWrittenAsCatWould) {
          [](const TempDir&, const ToolRun&) {
              EXPECT_TRUE(fs::is_symlink("first"));
              EXPECT_TRUE(fs::is_symlink("second"));
-             EXPECT_EQ(slurp("made.txt"), kExtract);
+             EXPECT_EQ(fileBytes("made.txt"), kExtract);
          }},
         {"link loop is refused", false,
          [](const TempDir&) {
@@ -191,7 +184,7 @@ TEST(OutputKinds, EachKindOfOutputIsWrittenAsCatWould) {
         EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
         EXPECT_EQ(run.out, "");
         row.check(dir, run);
-        EXPECT_EQ(slurp("in.bin"), input());
+        EXPECT_EQ(fileBytes("in.bin"), input());
         EXPECT_TRUE(leftovers(dir.path()).empty());
     }
 }
@@ -256,7 +249,7 @@ TEST(SameFile, OutputThatIsTheInputIsRefusedBeforeReading) {
     other.stdoutPath = "other.txt";
     other.stdoutFlags = O_WRONLY | O_CREAT | O_TRUNC;
     EXPECT_EQ(runTool({"in.bin"}, other).exitCode, 0);
-    EXPECT_EQ(slurp("other.txt"), kExtract);
+    EXPECT_EQ(fileBytes("other.txt"), kExtract);
 }
 
 TEST(Permissions, ReplacedFilesKeepModeAndOwnerNewFilesTakeTheUmask) {
@@ -295,7 +288,7 @@ TEST(Permissions, ReplacedFilesKeepModeAndOwnerNewFilesTakeTheUmask) {
         setup.umask = row.umask;
         auto const run = runTool({"-o", "out.txt", "in.bin"}, setup);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(slurp("out.txt"), kExtract);
+        EXPECT_EQ(fileBytes("out.txt"), kExtract);
         auto const info = statOf("out.txt");
         EXPECT_EQ(info.st_mode & 07777, row.expectedMode);
         EXPECT_EQ(info.st_uid, row.existingOwner);
@@ -325,7 +318,7 @@ TEST(Permissions, FilesTheUserMayNotWriteAreRefused) {
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_EQ(run.err, std::string("lumvex-extract: Die Datei \u201E") + row.out +
                                "\u201C konnte nicht geschrieben werden: Zugriff verweigert.\n");
-        EXPECT_EQ(slurp(row.out), "earlier");
+        EXPECT_EQ(fileBytes(row.out), "earlier");
         EXPECT_EQ(statOf(row.out).st_mode & 07777, row.mode);
         EXPECT_TRUE(leftovers(dir.path()).empty());
     }
@@ -351,7 +344,7 @@ TEST(Names, OutputNamesUpToTheLongestAllowedWork) {
         }
         auto const run = runTool({"-o", name, "in.bin"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(slurp(name), kExtract);
+        EXPECT_EQ(fileBytes(name), kExtract);
         EXPECT_TRUE(leftovers(dir.path()).empty());
     }
     TempDir dir;
@@ -406,7 +399,7 @@ TEST(Arguments, DashIsStandardOutputAndDotSlashDashAFile) {
     EXPECT_FALSE(fs::exists("-"));
     auto const toFile = runTool({"-o", "./-", "in.bin"});
     EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
-    EXPECT_EQ(slurp("-"), kExtract);
+    EXPECT_EQ(fileBytes("-"), kExtract);
 }
 
 TEST(Arguments, HelpThatCannotBeWrittenFails) {

@@ -5,25 +5,12 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "reference_utf8.h"
 
 namespace lumvex {
 namespace {
 
 // ---- The reference: one byte at a time, straight from the rules ----
-
-void appendUtf8(std::string& out, char16_t unit) {
-    auto const code = static_cast<std::uint32_t>(unit);
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 struct Expected {
     std::u16string utf16;
@@ -41,7 +28,7 @@ Expected referenceConversion(const std::vector<std::uint8_t>& bytes, bool readab
         }
         expected.utf16 += table[byte];
         expected.ansi.push_back(byte);
-        appendUtf8(expected.utf8, table[byte]);
+        testing::appendReferenceUtf8(expected.utf8, table[byte]);
     }
     return expected;
 }

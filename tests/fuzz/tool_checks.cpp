@@ -6,6 +6,7 @@
 #include "cli/encoded_output.h"
 #include "cli/recovered_output.h"
 #include "recovery/run_finder.h"
+#include "reference_utf8.h"
 #include "shared/ansi_code_page.h"
 #include "shared/error.h"
 
@@ -21,19 +22,6 @@ class MemoryStream final : public cli::OutputStream {
     Status commit() override { return Status::success(); }
     std::string text;
 };
-
-void appendUtf8(std::string& out, char16_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 struct CollectedUnits final : recovery::RecoveredText {
     Status write(std::u16string_view more) override {
@@ -104,7 +92,7 @@ std::string checkEncodedOutput(const std::uint8_t* data, std::size_t size, std::
             if (encoding == cli::Encoding::Ansi) {
                 expected += static_cast<char>(data[i]);
             } else {
-                appendUtf8(expected, table[data[i]]);
+                testing::appendReferenceUtf8(expected, table[data[i]]);
             }
         }
         MemoryStream stream;
@@ -146,7 +134,7 @@ std::string checkRecoveredOutput(const std::uint8_t* data, std::size_t size, std
         std::int64_t missing = 0;
         for (char16_t const unit : units) {
             if (encoding == cli::Encoding::Utf8) {
-                appendUtf8(expected, unit);
+                appendReferenceUtf8(expected, unit);
                 continue;
             }
             int byte = 255;

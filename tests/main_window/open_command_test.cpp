@@ -141,7 +141,8 @@ TEST_F(OpenCommandTest, DocumentThatCannotBeCreatedIsReportedAndNoScanRuns) {
 
 TEST_F(OpenCommandTest, FailedScanIsReportedAndItsHiddenDocumentDiscarded) {
     scan.result = {ScanEnd::Finished,
-                   Error{ErrorCode::OpenFailed, "/data/input.bin", "Zugriff verweigert"}};
+                   Error{ErrorCode::OpenFailed, "/data/input.bin", "Zugriff verweigert"},
+                   {}};
     EXPECT_EQ(command.run(), OpenOutcome::Failed);
     EXPECT_EQ(log.calls.back(),
               "error Die Datei \u201E/data/input.bin\u201C konnte nicht ge\u00F6ffnet werden: "
@@ -150,7 +151,7 @@ TEST_F(OpenCommandTest, FailedScanIsReportedAndItsHiddenDocumentDiscarded) {
 }
 
 TEST_F(OpenCommandTest, ProgramEndingDuringScanDiscardsTheDocumentSilently) {
-    scan.result = {ScanEnd::ProgramEnding, Status::success()};
+    scan.result = {ScanEnd::ProgramEnding, Status::success(), {}};
     EXPECT_EQ(command.run(), OpenOutcome::ProgramEnding);
     EXPECT_EQ(log.calls.size(), 3u);  // no message
     EXPECT_EQ(factory.alive, 0);

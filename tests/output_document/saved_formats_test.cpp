@@ -5,13 +5,16 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
-#include "shared/atomic_file.h"
 #include "output_document/open_document.h"
+#include "output_document/text_encoder.h"
 #include "output_document/text_encoding.h"
 #include "output_document/zip_store.h"
+#include "shared/ansi_code_page.h"
+#include "shared/atomic_file.h"
 
 namespace lumvex {
 namespace {
@@ -30,8 +33,8 @@ TEST(TextEncoding, PlainTextFormats) {
          std::string("a\0\x01\r\n", 5), 0},
         {"ansi unassigned byte round trips", u"\u0081", SaveFormat::AnsiText, "\x81", 0},
         {"ansi cannot hold Greek", u"a\u03A9", SaveFormat::AnsiText, "a?", 1},
-        {"utf8 two and three bytes", u"\u00E4\u20AC", SaveFormat::Utf8Text,
-         "\xC3\xA4\xE2\x82\xAC", 0},
+        {"utf8 two and three bytes", u"\u00E4\u20AC", SaveFormat::Utf8Text, "\xC3\xA4\xE2\x82\xAC",
+         0},
         {"utf8 surrogate pair", u"\U0001F600", SaveFormat::Utf8Text, "\xF0\x9F\x98\x80", 0},
         {"utf8 lone surrogate", std::u16string(1, char16_t(0xD800)), SaveFormat::Utf8Text,
          "\xEF\xBF\xBD", 1},
@@ -42,6 +45,92 @@ TEST(TextEncoding, PlainTextFormats) {
     }
 }
 
+// The bytes of the whole text, character by character, and how many it could not hold
+// (for OpenDocument only the count: its bytes are the container's).
+std::string plainReference(std::u16string_view text, SaveFormat format, std::size_t& lost) {
+    std::string out;
+    lost = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t const c = text[i];
+        if (format == SaveFormat::AnsiText) {
+            int byte = -1;
+            for (int b = 0; b < 256; ++b) {
+                byte = windows1252Table()[static_cast<std::size_t>(b)] == c ? b : byte;
+            }
+            lost += byte < 0 ? 1 : 0;
+            out += byte < 0 ? '?' : static_cast<char>(byte);
+        } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            char32_t const code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            lost += format == SaveFormat::OpenDocument && !xmlHolds(code) ? 1 : 0;
+            appendUtf8(out, code);
+            ++i;
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            ++lost;
+            appendUtf8(out, 0xFFFD);
+        } else {
+            lost += format == SaveFormat::OpenDocument && !xmlHolds(c) ? 1 : 0;
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+// Long ASCII runs (the fast path) broken by every other kind of unit, cut into parts at
+// random places, also between the halves of a surrogate pair.
+TEST(TextEncoder, PartsOfAnySizeGiveTheBytesOfTheWholeText) {
+    std::mt19937 random(7);
+    const std::u16string kinds[] = {u"\u00E4",
+                                    u"\u20AC",
+                                    u"\u0081",
+                                    u"\u03A9",
+                                    u"\u4E2D",
+                                    u"\U0001F600",
+                                    std::u16string(1, char16_t(0xD83D)),
+                                    std::u16string(1, char16_t(0xDE00)),
+                                    std::u16string(1, u'\0'),
+                                    u"\x01",
+                                    u"\uFFFF",
+                                    u"\r\n"};
+    for (int round = 0; round < 40; ++round) {
+        std::u16string text;
+        while (text.size() < 3000) {
+            text.append(random() % 40, u'a' + static_cast<char16_t>(random() % 26));
+            text += kinds[random() % std::size(kinds)];
+        }
+        std::vector<std::size_t> cuts{0};
+        while (cuts.back() < text.size()) {
+            cuts.push_back(std::min(text.size(), cuts.back() + random() % 70));
+        }
+        for (auto const format :
+             {SaveFormat::Utf8Text, SaveFormat::AnsiText, SaveFormat::OpenDocument}) {
+            TextEncoder encoder(format);
+            UnsavableCounter counter(format);
+            std::string bytes;
+            for (std::size_t i = 1; i < cuts.size(); ++i) {
+                auto const part =
+                    std::u16string_view(text).substr(cuts[i - 1], cuts[i] - cuts[i - 1]);
+                std::string out(
+                    TextEncoder::kBytesPerUnit * part.size() + TextEncoder::kFinishBytes, '\0');
+                out.resize(static_cast<std::size_t>(encoder.encode(part, out.data()) - out.data()));
+                bytes += out;
+                counter.count(part);
+            }
+            std::string rest(TextEncoder::kFinishBytes, '\0');
+            rest.resize(static_cast<std::size_t>(encoder.finish(rest.data()) - rest.data()));
+            bytes += rest;
+            auto const counted = counter.finish();
+            std::size_t lost = 0;
+            auto const expected = plainReference(text, format, lost);
+            EXPECT_EQ(counted, lost) << round;
+            if (format == SaveFormat::OpenDocument) {
+                continue;
+            }
+            ASSERT_EQ(bytes, expected) << round;
+            EXPECT_EQ(encoder.unsavable(), lost) << round;
+        }
+    }
+}
+
 // Reads the stored entries of an archive back, checking each one's CRC on the way.
 std::map<std::string, std::string> readStoredZip(const std::string& zip) {
     std::map<std::string, std::string> entries;
@@ -49,7 +138,9 @@ std::map<std::string, std::string> readStoredZip(const std::string& zip) {
     auto const u16 = [&](std::size_t p) {
         return static_cast<unsigned char>(zip[p]) | static_cast<unsigned char>(zip[p + 1]) << 8;
     };
-    auto const u32 = [&](std::size_t p) { return std::uint32_t(u16(p)) | std::uint32_t(u16(p + 2)) << 16; };
+    auto const u32 = [&](std::size_t p) {
+        return std::uint32_t(u16(p)) | std::uint32_t(u16(p + 2)) << 16;
+    };
     while (at + 30 <= zip.size() && u32(at) == 0x04034B50) {
         EXPECT_EQ(u16(at + 8), 0) << "stored, not compressed";
         auto const size = u32(at + 18);
@@ -78,7 +169,9 @@ TEST(OpenDocument, ContainerAndParagraphs) {
     EXPECT_EQ(countUnsavable(u"a\x01\x1F\t\r\n\uFFFF", SaveFormat::OpenDocument), 3u);
 }
 
-TEST(ZipStore, Crc32OfKnownInput) { EXPECT_EQ(crc32("123456789"), 0xCBF43926u); }
+TEST(ZipStore, Crc32OfKnownInput) {
+    EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
+}
 
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,10 +181,10 @@ std::string readAll(const std::filesystem::path& path) {
 }
 
 class AtomicFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("lumvex-save-" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("lumvex-save-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         target = folder / "doc.txt";
         std::ofstream(target) << "earlier";

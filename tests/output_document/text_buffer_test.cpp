@@ -151,5 +151,44 @@ TEST(TextBuffer, LargeTextsKeepTheirContentAsTheyGrow) {
     EXPECT_EQ(startsOf(buffer), literalStarts(text));
 }
 
+std::u16string joined(const TextSnapshot& snapshot) {
+    std::u16string out;
+    for (auto const stretch : snapshot.stretches()) {
+        out += stretch;
+    }
+    return out;
+}
+
+// A save reads its snapshot on another thread while the document goes on: filling that
+// would move the scan's store, edits, undo, joining the text and dropping the history
+// (which frees the stores nothing else points into) leave the snapshot's text as it was.
+TEST(TextBuffer, ASnapshotKeepsItsTextWhateverTheDocumentDoes) {
+    TextBuffer buffer;
+    std::u16string scanned(std::size_t{4} << 20, u'a');
+    for (std::size_t i = 0; i < scanned.size(); i += 997) {
+        scanned[i] = u'\n';
+    }
+    buffer.append(scanned);
+    auto const whileFilling = buffer.snapshot();
+    buffer.append(std::u16string(std::size_t{8} << 20, u'b'));  // would grow the store
+    ASSERT_TRUE(buffer.replace(10, 5, u"neu"));
+    std::u16string edited = scanned + std::u16string(std::size_t{8} << 20, u'b');
+    edited.replace(10, 5, u"neu");
+    auto const afterEdits = buffer.snapshot();
+    EXPECT_EQ(afterEdits.stretches().size(), 4u);  // the piece list, not a copy of the text
+
+    ASSERT_TRUE(buffer.replace(0, buffer.size(), u"alles anders"));
+    RestoredText restored;
+    ASSERT_TRUE(buffer.undo(restored));
+    ASSERT_TRUE(buffer.replace(0, buffer.size(), u"x"));
+    ASSERT_TRUE(buffer.text() == u"x");
+    buffer.clearHistory();
+
+    EXPECT_EQ(whileFilling.size(), scanned.size());
+    EXPECT_TRUE(joined(whileFilling) == scanned);
+    EXPECT_EQ(afterEdits.size(), edited.size());
+    EXPECT_TRUE(joined(afterEdits) == edited);
+}
+
 }  // namespace
 }  // namespace lumvex

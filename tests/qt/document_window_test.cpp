@@ -11,12 +11,17 @@
 #include <QClipboard>
 #include <QDir>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <csignal>
 
 #include "output_document/qt/document_window_output.h"
+#include "output_document/qt/save_progress.h"
 #include "output_document/qt/text_view.h"
 
 using namespace lumvex;
@@ -61,6 +66,36 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// Reads a FIFO a little at a time on the window's own thread: a save into it can only
+// go on while that thread processes events.
+class SlowReader {
+  public:
+    explicit SlowReader(const QByteArray& fifo) : fd(::open(fifo, O_RDONLY | O_NONBLOCK)) {
+        ticks.setInterval(2);
+        QObject::connect(&ticks, &QTimer::timeout, [this] {
+            char chunk[16384];
+            auto const got = ::read(fd, chunk, sizeof chunk);
+            if (got > 0) {
+                bytes.append(chunk, got);
+            }
+            ++count;
+        });
+        ticks.start();
+    }
+    ~SlowReader() { ::close(fd); }
+    SlowReader(const SlowReader&) = delete;
+    SlowReader& operator=(const SlowReader&) = delete;
+
+    int fd;
+    QTimer ticks;
+    QByteArray bytes;
+    int count = 0;
+};
+
+QStringList temporaryFiles(const QString& folder) {
+    return QDir(folder).entryList({".lumvex-*"}, QDir::Hidden | QDir::Files);
+}
+
 }  // namespace
 
 class DocumentWindowTest : public QObject {
@@ -89,6 +124,15 @@ class DocumentWindowTest : public QObject {
         dialogs = scripted.get();
         window->setDialogs(std::move(scripted));
         QVERIFY(created.document->reveal().ok());
+    }
+
+    // Waits for the save that `started` says began; true when it saved.
+    bool finishSave(bool started) {
+        if (!started) {
+            return false;
+        }
+        QSignalSpy finished(window.data(), &DocumentWindow::saveFinished);
+        return finished.wait(60000) && finished.takeFirst().at(0).toBool();
     }
 
     QAction* action(const QString& text) {
@@ -338,13 +382,13 @@ class DocumentWindowTest : public QObject {
         openDocument(u"\u00E4 \u20AC\r\n");
         auto const path = folder.filePath("saved.txt");
         dialogs->target = SaveTarget{path, SaveFormat(format)};
-        QVERIFY(window->save());
+        QVERIFY(finishSave(window->save()));
         QCOMPARE(readFile(path), expected);
         QVERIFY(!window->hasUnsavedContent());
         QVERIFY(window->windowTitle().startsWith("saved.txt"));
         // A second save goes to the same file without asking.
         QTest::keyClicks(&window->editor(), "x");
-        QVERIFY(window->save());
+        QVERIFY(finishSave(window->save()));
         QCOMPARE(dialogs->asked, QStringList{"target"});
         QCOMPARE(readFile(path).size(), expected.size() + 1);
     }
@@ -355,35 +399,162 @@ class DocumentWindowTest : public QObject {
             u"b\x02");
         auto const path = folder.filePath("doc.odt");
         dialogs->acceptLossy = false;
-        QVERIFY(!window->saveTo({path, SaveFormat::OpenDocument}));
+        QVERIFY(!finishSave(window->saveTo({path, SaveFormat::OpenDocument})));
         QCOMPARE(dialogs->asked, QStringList{"lossy 2"});
         QVERIFY(!QFile::exists(path));
         dialogs->acceptLossy = true;
-        QVERIFY(window->saveTo({path, SaveFormat::OpenDocument}));
+        QVERIFY(finishSave(window->saveTo({path, SaveFormat::OpenDocument})));
         QVERIFY(readFile(path).startsWith("PK\x03\x04"));
         QVERIFY(
             readFile(path).contains("<text:p>a\xEF\xBF\xBD"
                                     "b\xEF\xBF\xBD</text:p>"));
     }
 
-    // A file size limit makes the write fail halfway, as a full disk does.
+    // A save into a pipe that the window's own thread drains: it can only end if events
+    // are processed meanwhile. The text typed and replaced during the save stays in the
+    // document and out of the file, and a second save is refused.
+    void savingLeavesTheWindowAtWorkAndWritesTheTextAsItWas() {
+        std::u16string const text(std::size_t{3} << 20, u'a');
+        openDocument(text);
+        auto const fifo = QFile::encodeName(folder.filePath("slow"));
+        QVERIFY(::mkfifo(fifo, 0600) == 0);
+        SlowReader reader(fifo);
+        QVERIFY(window->saveTo({folder.filePath("slow"), SaveFormat::Utf8Text}));
+        QSignalSpy finished(window.data(), &DocumentWindow::saveFinished);
+        QVERIFY(window->isSaving());
+        QVERIFY(!action("&Speichern")->isEnabled());
+        QVERIFY(!action("Speichern &unter…")->isEnabled());
+        QVERIFY(!window->saveTo({folder.filePath("other.txt"), SaveFormat::Utf8Text}));
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QString("Das Dokument wird gerade gespeichert."));
+        auto& view = window->editor();
+        view.setCursorPosition(1);
+        QTest::keyClicks(&view, "vorne ");
+        view.selectAll();
+        QTest::keyClicks(&view, "alles neu");
+        QCOMPARE(view.text(), u"alles neu");
+        auto& bar = window->saveProgress().bar();
+        QSet<int> shown;
+        QDeadlineTimer const deadline(60000);
+        while (finished.isEmpty() && !deadline.hasExpired()) {
+            shown << bar.value();
+            QTest::qWait(5);
+        }
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+        QVERIFY(reader.count > 10);
+        // Moving: seen somewhere between empty and full while the text was written.
+        QVERIFY2(std::any_of(shown.begin(), shown.end(),
+                             [&](int v) { return v > bar.minimum() && v < bar.maximum(); }),
+                 qPrintable(QString("values seen: %1").arg(shown.size())));
+        QTRY_COMPARE(reader.bytes.size(), qsizetype(text.size() + 1));
+        QVERIFY(reader.bytes == QByteArray(1, '\n') + QByteArray(qsizetype(text.size()), 'a'));
+        QVERIFY(window->hasUnsavedContent());
+        QCOMPARE(view.text(), u"alles neu");
+        QVERIFY(action("&Speichern")->isEnabled());
+    }
+
+    // "Abbrechen" by mouse right away, and by its access key once the bar shows: the file
+    // that stood there stays byte for byte, and nothing else is left in the folder.
+    void cancelKeepsTheEarlierFile() {
+        openDocument(std::u16string(std::size_t{32} << 20, u'x'));
+        QTemporaryDir here;
+        auto const path = here.filePath("kept.txt");
+        QByteArray const earlier("earlier\0\xFF", 9);
+        writeFile(path, earlier);
+        QVERIFY(window->saveTo({path, SaveFormat::Utf8Text}));
+        window->saveProgress().cancelButton().click();
+        QVERIFY(!finishSave(true));
+        QCOMPARE(readFile(path), earlier);
+        QCOMPARE(temporaryFiles(here.path()), QStringList());
+        QVERIFY(window->hasUnsavedContent());
+        QVERIFY(window->statusBar()->currentMessage().startsWith("Speichern abgebrochen."));
+
+        auto const fifo = QFile::encodeName(here.filePath("slow"));
+        QVERIFY(::mkfifo(fifo, 0600) == 0);
+        SlowReader reader(fifo);
+        QVERIFY(window->saveTo({here.filePath("slow"), SaveFormat::Utf8Text}));
+        auto& progress = window->saveProgress();
+        QTRY_VERIFY(progress.isVisible());
+        QCOMPARE(progress.cancelButton().text(), QString("Abb&rechen"));
+        QTest::keyClick(window.data(), Qt::Key_R, Qt::AltModifier);
+        QVERIFY(!finishSave(true));
+        QVERIFY(!progress.isVisible());
+        QVERIFY(reader.bytes.size() < qsizetype(32) << 20);
+    }
+
+    // Closing while it saves waits for the save; what was typed meanwhile is asked about.
+    void closingWhileSavingWaitsForTheSave_data() {
+        QTest::addColumn<bool>("typeMeanwhile");
+        QTest::newRow("nothing typed") << false;
+        QTest::newRow("typed during the save") << true;
+    }
+
+    void closingWhileSavingWaitsForTheSave() {
+        QFETCH(bool, typeMeanwhile);
+        openDocument(std::u16string(std::size_t{8} << 20, u'x'));
+        auto const path = folder.filePath(QString("closing-%1.txt").arg(typeMeanwhile));
+        QVERIFY(window->saveTo({path, SaveFormat::Utf8Text}));
+        if (typeMeanwhile) {
+            QTest::keyClicks(&window->editor(), "y");
+        }
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(!window || !window->isSaving());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(readFile(path).size(), (8 << 20) + 1);
+        QCOMPARE(window.isNull(), !typeMeanwhile);
+        if (typeMeanwhile) {
+            QCOMPARE(dialogs->asked, QStringList{"save? " + QFileInfo(path).fileName()});
+            QVERIFY(window->hasUnsavedContent());
+        }
+    }
+
+    // A write that fails halfway (a file size limit, as a full disk does) and a folder the
+    // user may not write: a German message on the window's thread, the file as it was.
+    void failedSaveKeepsTheEarlierFileAndSaysSo_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("file size limit") << QString("limit");
+        QTest::newRow("folder without write rights") << QString("folder");
+    }
+
     void failedSaveKeepsTheEarlierFileAndSaysSo() {
+        QFETCH(QString, cause);
         openDocument(std::u16string(100000, u'x'));
-        auto const path = folder.filePath("kept.txt");
+        QTemporaryDir here;
+        auto const path = here.filePath("kept.txt");
         writeFile(path, "earlier");
         auto const previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
         ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        bool const ok = window->saveTo({path, SaveFormat::Utf8Text});
+        bool asOther = false;
+        if (cause == "limit") {
+            rlimit small = saved;
+            small.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(here.path()), 0555) == 0);
+            // Root may write anywhere: the save runs as another user for the while.
+            asOther = ::geteuid() == 0;
+            QVERIFY(!asOther || (::setegid(65534) == 0 && ::seteuid(65534) == 0));
+        }
+        bool const ok = finishSave(window->saveTo({path, SaveFormat::Utf8Text}));
+        if (asOther) {
+            QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
+        }
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
+        ::chmod(QFile::encodeName(here.path()), 0700);
         QVERIFY(!ok);
         QCOMPARE(readFile(path), QByteArray("earlier"));
+        QCOMPARE(temporaryFiles(here.path()), QStringList());
         QVERIFY(window->hasUnsavedContent());
-        QVERIFY(dialogs->asked.last().startsWith("error Die Datei"));
+        QVERIFY(window->windowTitle().startsWith(window->documentName()));
+        QCOMPARE(dialogs->asked.size(), 1);
+        QVERIFY2(dialogs->asked.last().startsWith("error Die Datei „" + path +
+                                                  "“ konnte nicht "
+                                                  "geschrieben werden: "),
+                 qPrintable(dialogs->asked.last()));
         QVERIFY(dialogs->asked.last().endsWith("Die bisherige Datei bleibt unverändert."));
     }
 
@@ -426,7 +597,7 @@ class DocumentWindowTest : public QObject {
             QVERIFY(fifoReader >= 0);
         }
         openDocument(u"neu");
-        bool const saved = window->saveTo({target, SaveFormat::Utf8Text});
+        bool const saved = finishSave(window->saveTo({target, SaveFormat::Utf8Text}));
         if (fifoReader >= 0) {
             char buffer[64] = {};
             auto const got = ::read(fifoReader, buffer, sizeof buffer);
@@ -476,12 +647,12 @@ class DocumentWindowTest : public QObject {
         dialogs->saveChoice = SaveChoice(choice);
         dialogs->target = SaveTarget{path, SaveFormat::Utf8Text};
         auto const name = window->documentName();
-        QCOMPARE(window->close(), closes);
-        if (!closes) {
-            QCOMPARE(dialogs->asked, QStringList{"save? " + name});
-        }
-        QCOMPARE(QFile::exists(path), written);
+        window->close();
+        QCOMPARE(dialogs->asked.value(0), "save? " + name);
+        // "Speichern" closes the window once the save has ended.
+        QTRY_VERIFY(!window || !window->isSaving());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(QFile::exists(path), written);
         QCOMPARE(window.isNull(), closes);
     }
 };

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "recording_document.h"
+
 namespace lumvex::testing {
 
 ScanEnd literalScan(ByteAtPosition& file, OutputDocument& document, const ScanContext& context,
@@ -86,6 +88,15 @@ ScanEnd literalExtract(const std::filesystem::path& path, OutputDocument& docume
     context.progress.setProgress(0);
     (void)document.reveal();
     return ScanEnd::Finished;
+}
+
+std::u16string literalText(std::span<const std::uint8_t> bytes, const ExtractOptions& options) {
+    MemoryBytes memory(bytes);
+    RecordingDocument document;
+    NullProgress progress;
+    NullPump pump;
+    literalScan(memory, document, {options, progress, pump}, systemAnsiTable());
+    return document.text;
 }
 
 }  // namespace lumvex::testing

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "extraction/byte_scan.h"
 #include "output_document/output_document.h"
@@ -45,5 +46,9 @@ ScanEnd literalScan(ByteAtPosition& file, OutputDocument& document, const ScanCo
 // event pass, the progress reset and the reveal. For benchmarks against the fast scan.
 ScanEnd literalExtract(const std::filesystem::path& path, OutputDocument& document,
                        const ScanContext& context, const AnsiTable& table);
+
+// The text that the literal scan appends for `bytes` under `options`, through the
+// system's code page: what a document must hold after a scan of a file with these bytes.
+std::u16string literalText(std::span<const std::uint8_t> bytes, const ExtractOptions& options);
 
 }  // namespace lumvex::testing

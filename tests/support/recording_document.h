@@ -54,7 +54,7 @@ class RecordingDocument final : public OutputDocument {
     std::size_t appendCalls = 0;
     std::size_t writtenInPlace = 0;  // of them, how many came through `appendWritten`
     std::size_t revealCalls = 0;
-    std::vector<std::string> notes;  // shown after the reveal
+    std::vector<std::string> notes;           // shown after the reveal
     std::optional<std::size_t> failAppendAt;  // 1-based number of the append that fails
 
   private:

@@ -189,12 +189,48 @@ TEST_F(Form1Window, KeepsItsControlsInPlaceWhenResized) {
     }
 }
 
-TEST_F(Form1Window, EndsOnExitAndOnTheCloseButtonWithoutAQuestion) {
-    // "&Beenden" here; the close button (WM_CLOSE) in the scan tests.
-    form.show(SW_SHOWNORMAL);
-    ::PostMessageW(window, WM_COMMAND, Form1::kBeendenMnu, 0);
-    EXPECT_EQ(form.messageLoop(), 0);
-    EXPECT_EQ(form.handle(), nullptr);
+// Moved to a monitor of another DPI: the controls take that DPI's pixels and the window
+// goes where the system suggests; back again, everything is as at the start.
+TEST_F(Form1Window, LaysItselfOutAgainWhenItsDpiChanges) {
+    form.show(SW_SHOWNOACTIVATE);
+    UINT const start = ::GetDpiForWindow(window);
+    for (UINT const dpi : {start == 96 ? 144u : 96u, start}) {
+        RECT suggested{40, 30, 440, 430};
+        ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
+        RECT frame{};
+        ::GetWindowRect(window, &frame);
+        EXPECT_EQ(frame.left, suggested.left) << dpi;
+        EXPECT_EQ(frame.top, suggested.top) << dpi;
+        for (auto const& row : kControls) {
+            RECT const expected = dpi == 96 ? row.at96 : row.at144;
+            RECT const actual = clientPlace(control(row.id));
+            EXPECT_TRUE(::EqualRect(&actual, &expected)) << row.id << " at " << dpi << " dpi";
+        }
+    }
+}
+
+TEST_F(Form1Window, EndsOnExitAndOnAltF4WithoutAQuestion) {
+    // The close button (WM_CLOSE) is in the scan tests.
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    Case const cases[] = {
+        {"Beenden", WM_COMMAND, Form1::kBeendenMnu, 0},
+        // As the keyboard delivers it: the system key with Alt held (context bit 29).
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, LPARAM{1} << 29 | 1},
+    };
+    for (auto const& c : cases) {
+        NoDocuments none;
+        Form1 other(::GetModuleHandleW(nullptr), none);
+        other.show(SW_SHOWNORMAL);
+        ::PostMessageW(other.handle(), c.message, c.wParam, c.lParam);
+        EXPECT_EQ(other.messageLoop(), 0) << c.name;
+        EXPECT_EQ(other.handle(), nullptr) << c.name;
+    }
 }
 
 // A 32-bit top-down image with a memory DC to draw into.

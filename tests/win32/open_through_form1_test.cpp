@@ -35,15 +35,6 @@ std::vector<std::uint8_t> textLike(std::size_t size) {
     return bytes;
 }
 
-std::u16string literalText(std::span<const std::uint8_t> bytes, const FixedOptions& options) {
-    MemoryBytes memory(bytes);
-    RecordingDocument document;
-    NullProgress progress;
-    NullPump pump;
-    literalScan(memory, document, {options, progress, pump}, systemAnsiTable());
-    return document.text;
-}
-
 std::size_t countOf(const std::vector<std::string>& calls, const std::string& prefix) {
     return static_cast<std::size_t>(std::count_if(
         calls.begin(), calls.end(), [&](auto const& call) { return call.starts_with(prefix); }));
@@ -136,7 +127,7 @@ TEST_F(OpenThroughForm1, ASecondOpenDuringTheScanShowsTheBusyNoteAndLeavesTheSca
               L"beendet ist.");
     auto const calls = word.callsOnceEnded();
     EXPECT_EQ(countOf(calls, "Documents.Add"), 1u);
-    EXPECT_EQ(word.text(), u"\r" + literalText(bytes, {}));
+    EXPECT_EQ(word.text(), u"\r" + literalText(bytes, FixedOptions{}));
     // "OK" takes the note away.
     ::SendMessageW(note, WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(::IsWindow(note));
@@ -149,13 +140,15 @@ TEST_F(OpenThroughForm1, EndingTheProgramDuringTheScanQuitsTheHiddenWord) {
         const char* name;
         UINT message;
         WPARAM wParam;
+        LPARAM lParam;
         int exitCode;
     };
     std::vector<Case> const cases = {
-        {"close button", WM_CLOSE, 0, 0},
-        {"Beenden", WM_COMMAND, Form1::kBeendenMnu, 0},
-        {"end of session", WM_ENDSESSION, TRUE, 0},
-        {"quit message", WM_QUIT, 7, 7},
+        {"close button", WM_CLOSE, 0, 0, 0},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, LPARAM{1} << 29 | 1, 0},
+        {"Beenden", WM_COMMAND, Form1::kBeendenMnu, 0, 0},
+        {"end of session", WM_ENDSESSION, TRUE, 0, 0},
+        {"quit message", WM_QUIT, 7, 0, 7},
     };
     auto const big = textLike(4 << 20);
     auto const bigInput = folder.write("gross.bin", big);
@@ -178,7 +171,7 @@ TEST_F(OpenThroughForm1, EndingTheProgramDuringTheScanQuitsTheHiddenWord) {
             if (c.message == WM_QUIT) {
                 ::PostThreadMessageW(thread, WM_QUIT, c.wParam, 0);
             } else {
-                ::PostMessageW(window, c.message, c.wParam, 0);
+                ::PostMessageW(window, c.message, c.wParam, c.lParam);
             }
             sent = true;
         });

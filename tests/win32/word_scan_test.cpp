@@ -28,15 +28,6 @@ std::vector<std::uint8_t> sampleFile() {
     return bytes;
 }
 
-std::u16string literalText(std::span<const std::uint8_t> bytes, const FixedOptions& options) {
-    MemoryBytes memory(bytes);
-    RecordingDocument document;
-    NullProgress progress;
-    NullPump pump;
-    literalScan(memory, document, {options, progress, pump}, systemAnsiTable());
-    return document.text;
-}
-
 bool heldOpen(const std::filesystem::path& path) {
     UniqueHandle exclusive(
         ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));

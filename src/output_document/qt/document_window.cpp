@@ -8,12 +8,16 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <new>
+#include <utility>
 
+#include "output_document/qt/background_save.h"
 #include "output_document/qt/cursor_position_button.h"
+#include "output_document/qt/save_progress.h"
 #include "output_document/qt/text_view.h"
-#include "shared/atomic_file.h"
+#include "shared/error.h"
 
 namespace lumvex {
 
@@ -27,6 +31,8 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     createActions();
     // The status bar is shared: passing notes on the left (showMessage), lasting parts
     // such as the cursor's place on the right.
+    progress = new SaveProgress(this);
+    statusBar()->addPermanentWidget(progress);
     auto* position = new CursorPositionButton(*view, this);
     statusBar()->addPermanentWidget(position);
     connect(position, &QToolButton::clicked, this, &DocumentWindow::gotoLine);
@@ -85,9 +91,10 @@ void DocumentWindow::setDialogs(std::unique_ptr<DocumentDialogs> replacement) {
 
 void DocumentWindow::createActions() {
     auto* file = menuBar()->addMenu(QStringLiteral("&Datei"));
-    auto* saveAction = file->addAction(QStringLiteral("&Speichern"), this, &DocumentWindow::save);
+    saveAction = file->addAction(QStringLiteral("&Speichern"), this, &DocumentWindow::save);
     saveAction->setShortcut(QKeySequence::Save);
-    file->addAction(QStringLiteral("Speichern &unter…"), this, &DocumentWindow::saveAs);
+    saveAsAction =
+        file->addAction(QStringLiteral("Speichern &unter…"), this, &DocumentWindow::saveAs);
     file->addSeparator();
     auto* closeAction = file->addAction(QStringLiteral("S&chließen"), this, &QWidget::close);
     closeAction->setShortcut(QKeySequence::Close);
@@ -142,6 +149,7 @@ void DocumentWindow::createEditActions(QMenu* menu) {
 }
 
 void DocumentWindow::markEdited() {
+    ++edits;
     unsaved = true;
     undoAction->setEnabled(view->canUndo());
     redoAction->setEnabled(view->canRedo());
@@ -155,32 +163,66 @@ void DocumentWindow::updateTitle() {
 }
 
 bool DocumentWindow::saveTo(const SaveTarget& where) {
-    std::u16string_view text;
+    // One save at a time: the menu entries are off meanwhile, and a call that comes
+    // anyway is refused rather than queued behind a save that may take a while.
+    if (saving) {
+        statusBar()->showMessage(QStringLiteral("Das Dokument wird gerade gespeichert."));
+        return false;
+    }
+    TextSnapshot text;
     try {
-        text = view->text();
+        text = view->document().snapshot();
     } catch (const std::bad_alloc&) {
         dialogs->showError(QStringLiteral(
             "Zum Speichern ist nicht genug Arbeitsspeicher frei.\nDie bisherige Datei bleibt "
             "unver\u00E4ndert."));
         return false;
     }
-    if (auto const lost = countUnsavable(text, where.format);
-        lost > 0 && !dialogs->confirmLossySave(lost, where.format)) {
-        return false;
-    }
-    // The name's bytes as the file system has them, which need not be UTF-8.
-    auto const status = writeFileAtomically(QFile::encodeName(where.path).toStdString(),
-                                            encodeForSave(text, where.format));
-    if (!status) {
-        auto message = QString::fromStdString(status.error().message());
-        dialogs->showError(message + QStringLiteral("\nDie bisherige Datei bleibt unverändert."));
-        return false;
-    }
-    target = where;
-    hasFile = true;
-    unsaved = false;
-    updateTitle();
+    saving = new BackgroundSave(std::move(text), where, this);
+    editsAtSave = edits;
+    connect(saving, &BackgroundSave::unsavableFound, this, [this](std::size_t count) {
+        saving->answer(dialogs->confirmLossySave(count, saving->target().format));
+    });
+    connect(saving, &BackgroundSave::finished, this, &DocumentWindow::finishSave);
+    saveAction->setEnabled(false);
+    saveAsAction->setEnabled(false);
+    progress->follow(saving);
+    saving->start();
     return true;
+}
+
+void DocumentWindow::finishSave() {
+    auto* const done = std::exchange(saving, nullptr);
+    done->deleteLater();
+    bool const refocus = progress->cancelButton().hasFocus();
+    progress->stop();
+    if (refocus) {
+        view->setFocus();
+    }
+    saveAction->setEnabled(true);
+    saveAsAction->setEnabled(true);
+    bool const saved = done->outcome() == BackgroundSave::Outcome::Saved;
+    if (saved) {
+        target = done->target();
+        hasFile = true;
+        // Edits made while it was saving are in the document, not in the file.
+        unsaved = edits != editsAtSave;
+        updateTitle();
+    } else {
+        closeAfterSave = false;
+        if (done->outcome() == BackgroundSave::Outcome::Failed) {
+            auto const message = QString::fromStdString(done->status().error().message());
+            dialogs->showError(message +
+                               QStringLiteral("\nDie bisherige Datei bleibt unverändert."));
+        } else {
+            statusBar()->showMessage(
+                QStringLiteral("Speichern abgebrochen. Die bisherige Datei bleibt unverändert."));
+        }
+    }
+    emit saveFinished(saved);
+    if (std::exchange(closeAfterSave, false)) {
+        close();  // asks again if it was edited meanwhile
+    }
 }
 
 bool DocumentWindow::save() {
@@ -202,27 +244,29 @@ void DocumentWindow::chooseFont() {
     }
 }
 
-bool DocumentWindow::maybeSave() {
+void DocumentWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    // A save that runs finishes (or fails, or is cancelled) before the window goes.
+    if (saving) {
+        closeAfterSave = true;
+        statusBar()->showMessage(
+            QStringLiteral("Das Fenster wird geschlossen, sobald das Speichern beendet ist."));
+        return;
+    }
     if (!unsaved) {
-        return true;
+        event->accept();
+        return;
     }
     auto const shown = hasFile ? QFileInfo(target.path).fileName() : name;
     switch (dialogs->askSaveChanges(QString::fromStdString(printableName(shown.toStdString())))) {
         case SaveChoice::Save:
-            return save();
+            closeAfterSave = save();
+            break;
         case SaveChoice::Discard:
-            return true;
+            event->accept();
+            break;
         case SaveChoice::Cancel:
-            return false;
-    }
-    return false;
-}
-
-void DocumentWindow::closeEvent(QCloseEvent* event) {
-    if (maybeSave()) {
-        event->accept();
-    } else {
-        event->ignore();
+            break;
     }
 }
 

@@ -11,6 +11,8 @@ class QAction;
 
 namespace lumvex {
 
+class BackgroundSave;
+class SaveProgress;
 class TextView;
 
 // A document of our own word processor: created hidden and filled by a scan, then
@@ -34,10 +36,18 @@ class DocumentWindow : public QMainWindow {
     bool hasUnsavedContent() const { return unsaved; }
     void setDialogs(std::unique_ptr<DocumentDialogs> replacement);
 
-    // Saves to the file and format given; tells the user why when it fails.
+    // Starts saving the text as it is now to the file and format given, on a thread of
+    // its own; `saveFinished` tells how it ended, and the user is told why when it
+    // failed. False when nothing was started: another save is running, or no memory.
     bool saveTo(const SaveTarget& target);
+    bool isSaving() const { return saving != nullptr; }
+    SaveProgress& saveProgress() { return *progress; }
+
+  signals:
+    void saveFinished(bool saved);
 
   public slots:
+    // Both start a save as `saveTo` does, after asking for a file where needed.
     bool save();
     bool saveAs();
     void find();
@@ -55,7 +65,7 @@ class DocumentWindow : public QMainWindow {
     void createEditActions(QMenu* menu);
     void updateTitle();
     void markEdited();
-    bool maybeSave();
+    void finishSave();
     FindReplaceDialog& findReplaceDialog(bool replacing);
     void searchFromDialog();
     void replaceFromDialog();
@@ -71,6 +81,14 @@ class DocumentWindow : public QMainWindow {
     SaveTarget target;
     bool hasFile = false;
     bool unsaved = false;
+    // Edits so far, and how many there were when the running save took its snapshot.
+    unsigned long long edits = 0;
+    unsigned long long editsAtSave = 0;
+    BackgroundSave* saving = nullptr;
+    SaveProgress* progress = nullptr;
+    bool closeAfterSave = false;  // the user closed the window while it was saving
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
 };

@@ -63,7 +63,7 @@ HRESULT FakeWordState::enter(const std::wstring& member, const std::wstring& lin
 }
 
 void FakeWordState::append(std::wstring_view more) {
-    text += more;
+    text.emplace_back(more);
     saveText();
 }
 
@@ -89,7 +89,9 @@ void FakeWordState::saveText() const {
         return;
     }
     if (FILE* file = ::_wfopen(textPath.c_str(), L"wb")) {
-        std::fwrite(text.data(), sizeof(wchar_t), text.size(), file);
+        for (auto const& piece : text) {
+            std::fwrite(piece.data(), sizeof(wchar_t), piece.size(), file);
+        }
         std::fclose(file);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // What one stand-in Word process knows: its document, whether it is visible, the log
 // of calls, and which call it was told to fail. Controlled through the environment
@@ -21,6 +22,8 @@ class FakeWordState {
     // Counts a call of `member`, logs `line`, and says whether it must fail; on failure
     // fills `exception` and returns the HRESULT to give back.
     HRESULT enter(const std::wstring& member, const std::wstring& line, EXCEPINFO* exception);
+    // Whether calls are logged: a log line of a long text costs more than the call.
+    bool logging() const { return !logPath.empty(); }
     bool refusesCreation() const { return failMember == L"CreateInstance"; }
 
     void append(std::wstring_view text);
@@ -42,7 +45,9 @@ class FakeWordState {
     int failAt = 0;
     bool failByCrash = false;
     std::map<std::wstring, int> calls;
-    std::wstring text;
+    // Kept in the pieces it came in, so that a long document grows in constant time per
+    // call, as a word processor's does, instead of copying itself now and then.
+    std::vector<std::wstring> text;
     int liveObjects = 0;
     DWORD mainThread;
 };

@@ -31,9 +31,9 @@ class Range final : public DispatchObject {
         }
         BSTR const text = call.arguments[0]->bstrVal;
         std::wstring_view const piece(text, ::SysStringLen(text));
-        if (HRESULT failed = state.enter(
-                call.member, L"Range.InsertAfter(" + escapeForLog(piece) + L")", call.exception);
-            FAILED(failed)) {
+        auto const line =
+            state.logging() ? L"Range.InsertAfter(" + escapeForLog(piece) + L")" : std::wstring();
+        if (HRESULT failed = state.enter(call.member, line, call.exception); FAILED(failed)) {
             return failed;
         }
         state.append(piece);
