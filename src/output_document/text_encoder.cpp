@@ -47,6 +47,31 @@ std::size_t asciiRun(const char16_t* in, std::size_t count) {
     return done;
 }
 
+// How many of the leading units are no half of a surrogate pair: everything UTF-8 holds
+// without a second look.
+std::size_t surrogateFreeRun(const char16_t* in, std::size_t count) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    auto const mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    auto const surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    while (done + 32 <= count) {
+        auto any = _mm_setzero_si128();
+        for (int k = 0; k < 4; ++k) {
+            auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 8 * k));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate));
+        }
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+        done += 32;
+    }
+#endif
+    while (done < count && (in[done] & 0xF800) != 0xD800) {
+        ++done;
+    }
+    return done;
+}
+
 // Copies the leading ASCII units as bytes, eight at a time: most text is ASCII, and
 // this keeps a save at the speed of memory. Returns how many units it took.
 std::size_t copyAscii(const char16_t* in, std::size_t count, char* out) {
@@ -199,14 +224,15 @@ void UnsavableCounter::count(std::u16string_view text) {
         }
         waiting = 0;
     }
-    // Windows-1252 and UTF-8 hold all of ASCII; XML not its controls.
-    bool const asciiHeld = format != SaveFormat::OpenDocument;
     while (i < count) {
-        if (asciiHeld) {
+        // UTF-8 holds all but broken pairs, Windows-1252 all of ASCII; XML not even that.
+        if (format == SaveFormat::Utf8Text) {
+            i += surrogateFreeRun(in + i, count - i);
+        } else if (format == SaveFormat::AnsiText) {
             i += asciiRun(in + i, count - i);
-            if (i == count) {
-                break;
-            }
+        }
+        if (i == count) {
+            break;
         }
         char16_t const c = in[i];
         if (format == SaveFormat::AnsiText) {

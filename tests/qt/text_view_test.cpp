@@ -210,6 +210,32 @@ class TextViewTest : public QObject {
         }
     }
 
+    // Rows far from the view are counted while it is idle: the scroll range grows to the
+    // true count, and the text at the top of the view stays where it is.
+    void countingRowsWhileIdleKeepsTheTopRow() {
+        std::u16string text;
+        for (int i = 0; i < 40000; ++i) {
+            text += std::u16string(static_cast<std::size_t>(100 + i % 40), u'w') + u"\n";
+        }
+        // The scroll bar shown from the start, so the width of a row stays as it is.
+        auto view = std::make_unique<TextView>();
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view->resize(640, 480);
+        view->textWhileFilling().append(text);
+        view->show();
+        view->finishFilling();
+        QVERIFY(!view->rowsExact());
+        auto* bar = view->verticalScrollBar();
+        auto const estimated = bar->maximum();
+        bar->setValue(estimated * 4 / 5);
+        view->viewport()->grab();
+        auto const top = toQ(view->rowText(static_cast<std::size_t>(bar->value())));
+        QTRY_VERIFY(view->rowsExact());
+        QVERIFY(bar->maximum() > estimated);
+        QCOMPARE(toQ(view->rowText(static_cast<std::size_t>(bar->value()))), top);
+        QVERIFY(bar->value() > estimated * 4 / 5);
+    }
+
     void switchingWrapKeepsTheCursorLineInView() {
         std::u16string text;
         for (int i = 0; i < 400; ++i) {

@@ -35,6 +35,11 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     statusBar()->addPermanentWidget(progress);
     auto* position = new CursorPositionButton(*view, this);
     statusBar()->addPermanentWidget(position);
+    // The status bar keeps the height it has while a save shows its progress: a view
+    // that changed height would lay out all its rows again, in the middle of the save.
+    progress->show();
+    statusBar()->setMinimumHeight(statusBar()->sizeHint().height());
+    progress->hide();
     connect(position, &QToolButton::clicked, this, &DocumentWindow::gotoLine);
     updateTitle();
     resize(800, 600);

@@ -40,6 +40,8 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     setAcceptDrops(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { layout.setAnchor(static_cast<std::size_t>(value)); });
     setTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
@@ -143,15 +145,32 @@ std::size_t TextView::visibleColumns() const {
         std::max(1.0, std::floor((viewport()->width() - 2 * kMargin) / grid.cellWidth())));
 }
 
-void TextView::relayout() {
+void TextView::relayout(std::size_t top) {
     if (filling) {
         return;
     }
+    // The text at the top stays there, whatever its rows become.
+    if (top == SIZE_MAX) {
+        top =
+            laidOut ? layout.row(static_cast<std::size_t>(verticalScrollBar()->value())).start : 0;
+    }
     layout.setWrap(wrap, visibleColumns());
     layout.rebuild();
+    laidOut = true;
     layoutSize = buffer.size();
-    updateScrollBars();
+    layout.setAnchor(top == 0 ? 0 : placeOf(std::min(top, buffer.size())).row);
+    followLayout();
     viewport()->update();
+}
+
+void TextView::followLayout() {
+    auto const top = layout.anchor();
+    updateScrollBars();
+    verticalScrollBar()->setValue(static_cast<int>(top));
+    layout.setAnchor(static_cast<std::size_t>(verticalScrollBar()->value()));
+    if (!layout.complete() && !measureTimer.isActive()) {
+        measureTimer.start(0, this);
+    }
 }
 
 void TextView::updateScrollBars() {
@@ -214,6 +233,7 @@ void TextView::ensureCursorVisible() {
         return;
     }
     auto const place = placeOf(cursor);
+    followLayout();  // finding the cursor's row may have counted rows above the view
     auto* vertical = verticalScrollBar();
     auto const rows = visibleRows();
     if (place.row < static_cast<std::size_t>(vertical->value())) {
@@ -247,16 +267,24 @@ void TextView::paintEvent(QPaintEvent*) {
     auto const selFrom = std::min(cursor, anchor);
     auto const selTo = std::max(cursor, anchor);
     auto const highlight = palette().color(QPalette::Highlight);
-    auto const cursorPlace = placeOf(cursor);
+    // The rows first: finding them measures what is in view, and only what is in view.
+    std::vector<RowLayout::Row> rows;
+    for (std::size_t i = 0; i <= visibleRows() && firstRow + i < totalRows(); ++i) {
+        rows.push_back(layout.row(firstRow + i));
+    }
+    auto const inView = [&rows](std::size_t position) {
+        return !rows.empty() && position >= rows.front().start && position <= rows.back().end;
+    };
+    auto const cursorPlace = inView(cursor) ? placeOf(cursor) : RowLayout::Place{SIZE_MAX, 0};
     auto const composing = preedit.isEmpty() ? 0 : cellsOfString(preedit, cursorPlace.column);
     auto const cellX = [&](std::size_t column) {
         return kMargin +
                (static_cast<double>(column) - static_cast<double>(firstColumn)) * cellWidth;
     };
     auto const highlightedText = palette().color(QPalette::HighlightedText);
-    for (std::size_t i = 0; i <= visibleRows() && firstRow + i < totalRows(); ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         auto const index = firstRow + i;
-        auto const [line, start, end] = layout.row(index);
+        auto const [line, start, end] = rows[i];
         int const top = static_cast<int>(i) * lineHeight;
         auto const text = buffer.copy(start, end - start);
         RowToDraw row{0, text.size(), firstColumn, lastColumn};
@@ -281,7 +309,7 @@ void TextView::paintEvent(QPaintEvent*) {
             painter.restore();
         }
     }
-    if (dropCaret != SIZE_MAX) {
+    if (dropCaret != SIZE_MAX && inView(dropCaret)) {
         auto const place = placeOf(dropCaret);
         if (place.row >= firstRow && place.row <= firstRow + visibleRows()) {
             int const y = static_cast<int>(place.row - firstRow) * lineHeight;
@@ -332,11 +360,11 @@ void TextView::editDone(std::size_t position, std::size_t inserted, const QStrin
             position = std::min(position, buffer.size());
             inserted = 0;
         }
-        relayout();
+        relayout(0);  // the rows were left half made
         emit editFailed(QString::fromStdString(editOutOfMemory().message()));
     }
     cursor = anchor = position + inserted;
-    updateScrollBars();
+    followLayout();
     viewport()->update();
     preferredColumn = placeOf(cursor).column;
     ensureCursorVisible();
@@ -385,10 +413,11 @@ std::size_t TextView::replaceAll(std::u16string_view needle, std::u16string_view
                                  const SearchOptions& options) {
     keepPublishedSelection();
     std::size_t replaced = 0;
+    auto const topLine = layout.row(static_cast<std::size_t>(verticalScrollBar()->value())).line;
     if (!reportFailure(lumvex::replaceAll(buffer, needle, with, options, replaced)) &&
         replaced > 0) {
-        // Matches all over the text: the rows are laid out afresh.
-        relayout();
+        // Matches all over the text: the rows are counted afresh.
+        relayout(buffer.lineStart(std::min(topLine, buffer.lineCount() - 1)));
         cursor = anchor = std::min(cursor, buffer.size());
         preferredColumn = placeOf(cursor).column;
         ensureCursorVisible();

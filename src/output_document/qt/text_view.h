@@ -63,8 +63,10 @@ class TextView : public QAbstractScrollArea {
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     bool wordWrap() const { return wrap; }
-    // The laid-out rows, and how many characters a wrapped row holds.
+    // The laid-out rows, and how many characters a wrapped row holds. Far from the rows
+    // shown, counts may be estimates until the view has been idle for a while.
     std::size_t rowCount() const { return layout.rowCount(); }
+    bool rowsExact() const { return layout.complete(); }
     std::size_t rowWidth() const { return layout.width(); }
     // A copy of the text of a visual row (valid until the next call), and the row and
     // cell column of a position.
@@ -142,7 +144,12 @@ class TextView : public QAbstractScrollArea {
     void eraseForward(bool word);
     bool moveCursorForKey(QKeyEvent* event);
 
-    void relayout();
+    // Lays the rows out afresh, keeping the row that holds `top` (by default the text
+    // now at the top) at the top of the view.
+    void relayout(std::size_t top = SIZE_MAX);
+    // Brings the scroll bars up to the row counts as they stand and keeps the first row
+    // in view on the same text; measures on while counts are estimates.
+    void followLayout();
     void updateScrollBars();
     void ensureCursorVisible();
     std::size_t totalRows() const { return layout.rowCount(); }
@@ -187,6 +194,8 @@ class TextView : public QAbstractScrollArea {
     mutable std::u16string selectionCopy;
     RowLayout layout{buffer};
     std::size_t layoutSize = 0;  // the text's size when the rows were last brought up to date
+    bool laidOut = false;
+    QBasicTimer measureTimer;  // counts the rows that are still estimates while idle
     GridFont grid;
     std::size_t cursor = 0;
     std::size_t anchor = 0;

@@ -10,6 +10,7 @@
 #include <QStyleHints>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <chrono>
 #include <string>
 
 #include "output_document/qt/text_view.h"
@@ -130,6 +131,13 @@ void TextView::timerEvent(QTimerEvent* event) {
                                  scrollStep(pointer.x(), area.width(), charWidth));
         }
         followPointer(pointer);
+    } else if (event->timerId() == measureTimer.timerId()) {
+        // Slices short enough that keys and paints never wait for them.
+        bool const done = layout.measureSome(std::chrono::milliseconds(4));
+        followLayout();
+        if (done) {
+            measureTimer.stop();
+        }
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

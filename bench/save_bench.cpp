@@ -1,0 +1,293 @@
+// "Speichern" of a large document through the document window, against lumvex-extract
+// writing the same text with -o in the same run: wall and processor time of each, the
+// window's speed as a share of the tool's, the longest time the window did not process
+// events while it saved, and the processor time of the window's own thread meanwhile
+// (which, unlike the gap, does not grow with the load of a shared machine). Beside it,
+// the save as it ran before on the window's own thread (join, encode whole, write),
+// whose length is the time the window froze.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/lumvex_save_bench [MiB ...]   (default 100 1024)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "output_document/qt/document_window.h"
+#include "output_document/qt/document_window_output.h"
+#include "output_document/qt/text_view.h"
+#include "output_document/text_encoding.h"
+#include "shared/atomic_file.h"
+
+using namespace lumvex;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Words and CR LF line ends, with an umlaut, like a text file or the strings of a program.
+std::string textLike(std::size_t size) {
+    static const char* words[] = {"Datei ", "Text ",  "lesbar ",  "Lumvex ",      "0x1F ",
+                                  "und ",   "Bytes ", "Zeichen ", "\xE4nderung ", "Kopf "};
+    std::mt19937 random(1);
+    std::string out;
+    out.reserve(size + 16);
+    std::size_t column = 0;
+    while (out.size() < size) {
+        auto const* word = words[random() % 10];
+        out += word;
+        column += std::strlen(word);
+        if (column > 70) {
+            out += "\r\n";
+            column = 0;
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+struct Figures {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;  // user + system, all threads
+    double longestGapMs = 0;
+    double windowThreadMs = 0;  // processor time of the window's own thread
+};
+
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double cpuOf(const rusage& usage) {
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double threadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double ownCpu() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return cpuOf(usage);
+}
+
+Figures runTool(const std::string& input, const std::string& output) {
+    auto const start = Clock::now();
+    pid_t const child = ::fork();
+    if (child == 0) {
+        ::execl(LUMVEX_EXTRACT_TOOL, LUMVEX_EXTRACT_TOOL, "-o", output.c_str(), input.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    std::chrono::duration<double> const took = Clock::now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "lumvex-extract failed\n");
+        std::exit(1);
+    }
+    return {took.count(), cpuOf(usage), 0, 0};
+}
+
+// The longest time between two event passes, to the millisecond: a timer that is due
+// every millisecond fires in each pass (one due at once would keep a core busy).
+class PassClock {
+  public:
+    PassClock() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto const now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        last = Clock::now();
+        timer.start(1);
+    }
+    double longestMs() const { return std::chrono::duration<double, std::milli>(longest).count(); }
+
+  private:
+    QTimer timer;
+    Clock::time_point last;
+    Clock::duration longest{};
+};
+
+// A shown document window holding `text` after its empty first paragraph, as an open
+// leaves it.
+DocumentWindow* documentWith(const std::string& utf8) {
+    DocumentWindowFactory factory;
+    auto created = factory.createDocument();
+    constexpr std::size_t kBatch = std::size_t{64} << 20;
+    for (std::size_t at = 0; at < utf8.size();) {
+        auto end = std::min(utf8.size(), at + kBatch);
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
+            ++end;  // never between the bytes of one character
+        }
+        auto const part = QString::fromUtf8(utf8.data() + at, static_cast<qsizetype>(end - at));
+        if (!created.document
+                 ->append({reinterpret_cast<const char16_t*>(part.utf16()),
+                           static_cast<std::size_t>(part.size())})
+                 .ok()) {
+            std::fprintf(stderr, "filling the document failed\n");
+            std::exit(1);
+        }
+        at = end;
+    }
+    DocumentWindow* window = nullptr;
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<DocumentWindow*>(widget);
+            candidate && !candidate->isVisible()) {
+            window = candidate;
+        }
+    }
+    if (!window || !created.document->reveal().ok()) {
+        std::fprintf(stderr, "no document window\n");
+        std::exit(1);
+    }
+    // The shown window's first layout and paint belong to the open, not to the save.
+    auto const settled = Clock::now() + std::chrono::milliseconds(500);
+    while (Clock::now() < settled) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return window;
+}
+
+Figures saveThroughWindow(DocumentWindow& window, const QString& path) {
+    QSignalSpy finished(&window, &DocumentWindow::saveFinished);
+    auto const cpu = ownCpu();
+    auto const own = threadCpuMs();
+    auto const start = Clock::now();
+    PassClock passes;
+    if (!window.saveTo({path, SaveFormat::Utf8Text})) {
+        std::fprintf(stderr, "the save did not start\n");
+        std::exit(1);
+    }
+    while (finished.isEmpty()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    std::chrono::duration<double> const took = Clock::now() - start;
+    if (!finished.first().at(0).toBool()) {
+        std::fprintf(stderr, "the save failed\n");
+        std::exit(1);
+    }
+    return {took.count(), ownCpu() - cpu, passes.longestMs(), threadCpuMs() - own};
+}
+
+// What "Speichern" did before, all on the window's thread.
+Figures saveAsBefore(DocumentWindow& window, const QString& path) {
+    auto const cpu = ownCpu();
+    auto const own = threadCpuMs();
+    auto const start = Clock::now();
+    auto const status =
+        writeFileAtomically(QFile::encodeName(path).toStdString(),
+                            encodeForSave(window.editor().text(), SaveFormat::Utf8Text));
+    std::chrono::duration<double> const took = Clock::now() - start;
+    if (!status) {
+        std::fprintf(stderr, "the save as before failed\n");
+        std::exit(1);
+    }
+    return {took.count(), ownCpu() - cpu, took.count() * 1e3, threadCpuMs() - own};
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The window's file is the tool's text after the empty first paragraph.
+bool sameText(const std::string& tool, const QString& window) {
+    auto const saved = readAll(QFile::encodeName(window).toStdString());
+    return saved.size() == tool.size() + 1 && saved[0] == '\n' &&
+           std::memcmp(saved.data() + 1, tool.data(), tool.size()) == 0;
+}
+
+void print(const char* what, const Figures& f, std::uint64_t bytes, bool gap) {
+    std::printf("  %-34s wall %7.2f s   processor %7.2f s   %5.2f GB/s", what, f.wallSeconds,
+                f.cpuSeconds, static_cast<double>(bytes) / f.wallSeconds / 1e9);
+    if (gap) {
+        std::printf("   longest event gap %8.1f ms   window thread busy %8.1f ms", f.longestGapMs,
+                    f.windowThreadMs);
+    }
+    std::printf("\n");
+}
+
+void dropOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtWarningMsg || !message.startsWith(QStringLiteral("This plugin does not"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qInstallMessageHandler(dropOffscreenNotes);
+    QApplication application(argc, argv);
+    std::vector<std::size_t> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+    }
+    if (sizes.empty()) {
+        sizes = {100, 1024};
+    }
+    QTemporaryDir folder;
+    std::printf(
+        "Speichern as UTF-8 text through the document window against lumvex-extract -o, text-like "
+        "input, best of 2 each\n");
+    for (auto const mebibytes : sizes) {
+        auto const input = QFile::encodeName(folder.filePath("input.bin")).toStdString();
+        auto const toolOutput = QFile::encodeName(folder.filePath("tool.txt")).toStdString();
+        { std::ofstream(input, std::ios::binary) << textLike(mebibytes << 20); }
+        Figures tool{1e300, 0, 0, 0};
+        for (int round = 0; round < 2; ++round) {
+            auto const run = runTool(input, toolOutput);
+            tool = run.wallSeconds < tool.wallSeconds ? run : tool;
+        }
+        std::remove(input.c_str());
+        std::string text = readAll(toolOutput);
+        std::uint64_t const bytes = text.size();
+        auto* window = documentWith(text);
+        auto const saved = folder.filePath("window.txt");
+        Figures fast{1e300, 0, 0, 0};
+        Figures before{1e300, 0, 0, 0};
+        for (int round = 0; round < 2; ++round) {
+            auto const run = saveThroughWindow(*window, saved);
+            fast = run.wallSeconds < fast.wallSeconds ? run : fast;
+        }
+        bool const same = sameText(text, saved);
+        for (int round = 0; round < 2; ++round) {
+            auto const run = saveAsBefore(*window, saved);
+            before = run.wallSeconds < before.wallSeconds ? run : before;
+        }
+        std::printf("%zu MiB input, %.1f MB of UTF-8 text (the window's file %s the tool's text)\n",
+                    mebibytes, static_cast<double>(bytes) / 1e6, same ? "holds" : "DIFFERS FROM");
+        print("lumvex-extract -o", tool, bytes, false);
+        print("window, saving on its own thread", fast, bytes, true);
+        print("window, as before on its thread", before, bytes, true);
+        std::printf(
+            "  speed window / tool: %.2f (target at least 0.5); processor time window / tool: "
+            "%.2f\n",
+            tool.wallSeconds / fast.wallSeconds, fast.cpuSeconds / tool.cpuSeconds);
+        std::fflush(stdout);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        delete window;
+        text.clear();
+        text.shrink_to_fit();
+        std::remove(toolOutput.c_str());
+        QFile::remove(saved);
+    }
+    return 0;
+}
