@@ -1,8 +1,10 @@
-// Time from "Öffne&n" to the revealed document, the longest gap between two event
-// passes meanwhile, and how quickly the revealed document answers a keystroke, against
-// the literal design (one append and one event pass per byte) on the 1 MB input. Then
-// the document model's own work per keystroke at the start, middle and end of 1 MB,
-// 100 MB and 1 GB, "Alle ersetzen" in 100 MB, and the peak memory of the 1 GB document.
+// Time from "Öffne&n" to the revealed document (wall clock and this thread's processor
+// time), the longest gap between two event passes meanwhile, and how quickly the revealed
+// document answers a keystroke, against the literal design (one append and one event
+// pass per byte) on the 1 MB input. Then the keystrokes (typing and Backspace, repaint
+// included) of the window and of the document model alone at the start, middle and end
+// of 1 MB, 100 MB and 1 GB, "Alle ersetzen" in 100 MB with the rows counted afresh, and
+// the peak memory of the 1 GB document beside its text size.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -115,6 +117,39 @@ double keystrokeMs(DocumentWindow& window) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6 / 2;
 }
 
+// The window's own keystrokes, repaint included: the slowest of five typed characters,
+// then of five Backspaces, at each of the start, the middle and the end of the text.
+struct WindowKeys {
+    double insertMs[3] = {};
+    double eraseMs[3] = {};
+};
+
+WindowKeys windowKeystrokes(DocumentWindow& window) {
+    auto& view = window.editor();
+    WindowKeys keys;
+    auto const size = view.document().size();
+    std::size_t const places[] = {0, size / 2, size};
+    auto const timed = [&view](Qt::Key key, const QString& text) {
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&view, &press);
+        view.viewport()->repaint();
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    };
+    for (int at = 0; at < 3; ++at) {
+        view.setCursorPosition(places[at]);
+        view.viewport()->repaint();
+        for (int i = 0; i < 5; ++i) {
+            keys.insertMs[at] = std::max(keys.insertMs[at], timed(Qt::Key_X, QStringLiteral("x")));
+        }
+        for (int i = 0; i < 5; ++i) {
+            keys.eraseMs[at] = std::max(keys.eraseMs[at], timed(Qt::Key_Backspace, QString()));
+        }
+    }
+    return keys;
+}
+
 // Processor time of this thread: on a machine shared with other work, the wall-clock
 // figures grow with the load and this one does not.
 double threadCpuMs() {
@@ -159,8 +194,10 @@ ModelKeys modelKeystrokes(TextBuffer& buffer) {
 
 struct Run {
     double openToRevealMs = 0;
+    double openCpuMs = 0;  // processor time of the open, this thread
     double longestGapMs = 0;
     double keystrokeMs = 0;
+    WindowKeys window;
     ModelKeys model;
     std::size_t units = 0;
 };
@@ -175,15 +212,18 @@ Run openWithForm(const std::filesystem::path& input, More more) {
     Run run;
     {
         PassClock passes;
+        auto const cpu = threadCpuMs();
         auto const start = Clock::now();
         form.findChild<QAction*>(QStringLiteral("ÖffnenMnu"))->trigger();
         run.openToRevealMs =
             std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        run.openCpuMs = threadCpuMs() - cpu;
         run.longestGapMs = passes.longestMs();
     }
     if (auto* window = shownDocument()) {
         run.units = window->editor().document().size();
         run.keystrokeMs = keystrokeMs(*window);
+        run.window = windowKeystrokes(*window);
         run.model = modelKeystrokes(window->editor().textWhileFilling());
         more(*window);
         delete window;
@@ -238,7 +278,14 @@ Run medianOf(int count, Measure measure) {
 void print(const char* what, const Run& run) {
     std::printf("%-34s open-to-reveal %9.1f ms   longest event gap %6.1f ms   keystroke %6.2f ms\n",
                 what, run.openToRevealMs, run.longestGapMs, run.keystrokeMs);
+    std::printf("%-34s open's processor time %.1f ms (this thread)\n", "", run.openCpuMs);
     if (run.units > 0) {
+        auto const& w = run.window;
+        std::printf(
+            "%-34s window per key, slowest of 5: insert %.3f / %.3f / %.3f ms, erase %.3f / "
+            "%.3f / %.3f ms (start / middle / end, repaint included)\n",
+            "", w.insertMs[0], w.insertMs[1], w.insertMs[2], w.eraseMs[0], w.eraseMs[1],
+            w.eraseMs[2]);
         auto const& m = run.model;
         std::printf(
             "%-34s model per key, slowest of 10: insert %.3f / %.3f / %.3f ms, erase %.3f / "
@@ -294,8 +341,7 @@ int main(int argc, char* argv[]) {
         auto& view = window.editor();
         auto const cpu = threadCpuMs();
         auto start = Clock::now();
-        replaced = view.replaceAll(u"Text", u"Satz",
-                                   {.matchCase = true, .wholeWords = true});
+        replaced = view.replaceAll(u"Text", u"Satz", {.matchCase = true, .wholeWords = true});
         view.viewport()->repaint();
         replaceAllMs = msSince(start);
         replaceAllCpuMs = threadCpuMs() - cpu;

@@ -6,13 +6,15 @@
 // the save as it ran before on the window's own thread (join, encode whole, write),
 // whose length is the time the window froze.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/lumvex_save_bench [MiB ...]   (default 100 1024)
+//   build/bench/lumvex_save_bench [MiB ...] [folder]   (default 100 and 1024 MiB, offscreen
+//   unless QT_QPA_PLATFORM says otherwise; the files go to a temporary folder in `folder`)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -116,6 +118,7 @@ class PassClock {
             last = now;
         });
         last = Clock::now();
+        timer.setTimerType(Qt::PreciseTimer);
         timer.start(1);
     }
     double longestMs() const { return std::chrono::duration<double, std::milli>(longest).count(); }
@@ -176,8 +179,10 @@ Figures saveThroughWindow(DocumentWindow& window, const QString& path) {
         std::fprintf(stderr, "the save did not start\n");
         std::exit(1);
     }
-    while (finished.isEmpty()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (finished.isEmpty()) {
+        QEventLoop loop;  // as the program waits for its next event
+        QObject::connect(&window, &DocumentWindow::saveFinished, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     std::chrono::duration<double> const took = Clock::now() - start;
     if (!finished.first().at(0).toBool()) {
@@ -185,6 +190,16 @@ Figures saveThroughWindow(DocumentWindow& window, const QString& path) {
         std::exit(1);
     }
     return {took.count(), ownCpu() - cpu, passes.longestMs(), threadCpuMs() - own};
+}
+
+// What the clock of event passes costs the window's thread by itself, over `seconds`.
+double idleWindowThreadMs(double seconds) {
+    auto const own = threadCpuMs();
+    PassClock passes;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1e3), &loop, &QEventLoop::quit);
+    loop.exec();
+    return threadCpuMs() - own;
 }
 
 // What "Speichern" did before, all on the window's thread.
@@ -234,39 +249,49 @@ void dropOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qInstallMessageHandler(dropOffscreenNotes);
     QApplication application(argc, argv);
     std::vector<std::size_t> sizes;
+    QString place = QDir::tempPath();
     for (int i = 1; i < argc; ++i) {
-        sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+        char* end = nullptr;
+        auto const number = std::strtoull(argv[i], &end, 10);
+        if (end != argv[i] && *end == '\0') {
+            sizes.push_back(number);
+        } else {
+            place = QString::fromLocal8Bit(argv[i]);
+        }
     }
     if (sizes.empty()) {
         sizes = {100, 1024};
     }
-    QTemporaryDir folder;
+    QDir().mkpath(place);
+    QTemporaryDir folder(place + QStringLiteral("/lumvex-save-bench-XXXXXX"));
     std::printf(
         "Speichern as UTF-8 text through the document window against lumvex-extract -o, text-like "
-        "input, best of 2 each\n");
+        "input, best of 2 each, taking turns\n");
     for (auto const mebibytes : sizes) {
         auto const input = QFile::encodeName(folder.filePath("input.bin")).toStdString();
         auto const toolOutput = QFile::encodeName(folder.filePath("tool.txt")).toStdString();
         { std::ofstream(input, std::ios::binary) << textLike(mebibytes << 20); }
-        Figures tool{1e300, 0, 0, 0};
-        for (int round = 0; round < 2; ++round) {
-            auto const run = runTool(input, toolOutput);
-            tool = run.wallSeconds < tool.wallSeconds ? run : tool;
-        }
-        std::remove(input.c_str());
+        // The tool's text fills the document; then the two take turns, so that neither
+        // meets the other's file still on its way to the disk more often.
+        Figures tool = runTool(input, toolOutput);
         std::string text = readAll(toolOutput);
         std::uint64_t const bytes = text.size();
         auto* window = documentWith(text);
         auto const saved = folder.filePath("window.txt");
-        Figures fast{1e300, 0, 0, 0};
+        Figures fast = saveThroughWindow(*window, saved);
+        auto const second = runTool(input, toolOutput);
+        tool = second.wallSeconds < tool.wallSeconds ? second : tool;
+        auto const again = saveThroughWindow(*window, saved);
+        fast = again.wallSeconds < fast.wallSeconds ? again : fast;
+        std::remove(input.c_str());
+        auto const idleMs = idleWindowThreadMs(fast.wallSeconds);
         Figures before{1e300, 0, 0, 0};
-        for (int round = 0; round < 2; ++round) {
-            auto const run = saveThroughWindow(*window, saved);
-            fast = run.wallSeconds < fast.wallSeconds ? run : fast;
-        }
         bool const same = sameText(text, saved);
         for (int round = 0; round < 2; ++round) {
             auto const run = saveAsBefore(*window, saved);
@@ -278,9 +303,10 @@ int main(int argc, char* argv[]) {
         print("window, saving on its own thread", fast, bytes, true);
         print("window, as before on its thread", before, bytes, true);
         std::printf(
+            "  (the window thread with the same event clock and no save: %.1f ms)\n"
             "  speed window / tool: %.2f (target at least 0.5); processor time window / tool: "
             "%.2f\n",
-            tool.wallSeconds / fast.wallSeconds, fast.cpuSeconds / tool.cpuSeconds);
+            idleMs, tool.wallSeconds / fast.wallSeconds, fast.cpuSeconds / tool.cpuSeconds);
         std::fflush(stdout);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         delete window;

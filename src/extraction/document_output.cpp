@@ -5,9 +5,10 @@
 namespace lumvex {
 namespace {
 
-// More than this is not set aside up front: a scan that stops at an early NUL would
-// otherwise hold gigabytes of address space for a few characters.
-constexpr std::int64_t kMostExpectedUnits = std::int64_t{1} << 28;
+// More than this is not set aside up front. Setting aside costs address space only,
+// and a document that had to grow while filling would move its text: with the large
+// pages that the document's storage asks for, moving a gigabyte takes seconds.
+constexpr std::int64_t kMostExpectedUnits = std::int64_t{1} << 32;
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "output_document/large_pages.h"
+
 namespace lumvex {
 
 GrowableText::~GrowableText() {
@@ -24,6 +26,7 @@ bool GrowableText::resize(std::size_t units) noexcept {
     }
     data = moved;
     capacity = units;
+    adviseLargePages(data, units * sizeof(char16_t));
     return true;
 }
 

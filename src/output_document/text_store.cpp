@@ -1,7 +1,9 @@
 #include "output_document/text_store.h"
 
 #include <algorithm>
+#include <new>
 
+#include "output_document/large_pages.h"
 #include "output_document/line_starts.h"
 
 namespace lumvex {
@@ -14,6 +16,22 @@ std::span<char16_t> TextStore::room(std::size_t count) {
         return {fixed.get() + used, fixedCapacity - used};
     }
     return growable.room(count);
+}
+
+// The line starts are set aside too, for lines of 16 units on average: growing them
+// later would copy them while the user waits, and untouched room costs address space
+// only.
+void TextStore::reserveMore(std::size_t count) noexcept {
+    growable.reserveMore(count);
+    if (fixed || starts.capacity() - starts.size() >= count / 16) {
+        return;
+    }
+    try {
+        starts.reserve(starts.size() + count / 16);
+        adviseLargePages(starts.data(), starts.capacity() * sizeof(std::size_t));
+    } catch (const std::bad_alloc&) {
+        // only a hint: the starts grow as they are found
+    }
 }
 
 void TextStore::extend(std::size_t written) {

@@ -34,7 +34,7 @@ class TextStore {
     // Makes the first `written` units of the room part of the text and indexes its line
     // ends. Throws `std::bad_alloc` with the store as it was.
     void extend(std::size_t written);
-    void reserveMore(std::size_t count) noexcept { growable.reserveMore(count); }
+    void reserveMore(std::size_t count) noexcept;
 
     // How many lines start at places in (from, to); places count from the store's start.
     // A line starts after LF, and after CR unless LF follows it in the store.

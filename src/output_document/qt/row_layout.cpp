@@ -320,13 +320,14 @@ void RowLayout::relayOutLongLine(Tall& tall, std::size_t start, std::size_t leng
                                 std::upper_bound(old.begin(), old.end(), offset) - old.begin()) -
                             1;
         auto const from = edited >= 2 ? edited - 2 : 0;
-        std::vector<std::size_t> fresh(old.begin(),
-                                       old.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+        // The rows that differ take the place of old[from + 1, resume) in place: a line
+        // of megabytes has tens of thousands of rows, not to be copied for each key.
+        std::vector<std::size_t> differing;
+        auto resume = old.size();
         auto const editEnd = offset + inserted;
-        auto end = rows.rowEnd(fresh.back());
         bool finished = false;
         std::size_t laidTo = 0;
-        for (;; end = rows.rowEnd(end)) {
+        for (auto end = rows.rowEnd(old[from]);; end = rows.rowEnd(end)) {
             if (end >= length) {
                 laidTo = end;
                 finished = true;
@@ -338,20 +339,30 @@ void RowLayout::relayOutLongLine(Tall& tall, std::size_t start, std::size_t leng
                     laidTo = end;
                     break;
                 }
-                auto same = std::lower_bound(old.begin(), old.end(), before);
+                auto const same = std::lower_bound(old.begin(), old.end(), before);
                 if (same != old.end() && *same == before) {
-                    fresh.push_back(end);
-                    for (++same; same != old.end(); ++same) {
-                        fresh.push_back(*same - removed + inserted);
-                    }
+                    differing.push_back(end);
+                    resume = static_cast<std::size_t>(same - old.begin()) + 1;
                     laidTo = oldLaidTo - removed + inserted;
                     finished = oldFinished;
                     break;
                 }
             }
-            fresh.push_back(end);
+            differing.push_back(end);
         }
-        old = std::move(fresh);
+        for (auto i = resume; i < old.size(); ++i) {
+            old[i] = old[i] - removed + inserted;
+        }
+        auto const at = old.begin() + static_cast<std::ptrdiff_t>(from) + 1;
+        auto const kept = static_cast<std::ptrdiff_t>(resume - from - 1);
+        auto const common =
+            std::min<std::ptrdiff_t>(kept, static_cast<std::ptrdiff_t>(differing.size()));
+        std::copy(differing.begin(), differing.begin() + common, at);
+        if (kept > common) {
+            old.erase(at + common, at + kept);
+        } else {
+            old.insert(at + common, differing.begin() + common, differing.end());
+        }
         tall.laidTo = laidTo;
         tall.finished = finished;
     }
