@@ -15,8 +15,9 @@ constexpr std::size_t kBlockLines = 2048;
 constexpr std::size_t kBlockSpan = 128 * 1024;
 // Lines at least this long keep their row starts between paints and edits.
 constexpr std::size_t kLongLine = 4096;
-// Long lines are laid out this many units at a time.
+// Long lines are laid out this many units at a time, and at first only a few screens.
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kFirstUnits = 8 * 1024;
 // Measured as soon as the rows are built: the first screens, and all of a small text.
 constexpr std::size_t kAtOnce = 64 * 1024;
 // A row of a few hundred cells looks far less than this far ahead to find its end.
@@ -218,7 +219,7 @@ void RowLayout::measureLine(Block& block, std::size_t lineInBlock, std::size_t s
     Tall tall;
     tall.line = lineInBlock;
     if (length >= kLongLine) {
-        extend(tall, start, length, kChunk, 0);
+        extend(tall, start, length, kFirstUnits, 0);
     } else {
         LineRows rows(buffer, start, length, columns);
         tall.rows = 1;
