@@ -1,5 +1,6 @@
 #include "recovery/text_emitter.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -74,8 +75,9 @@ std::size_t TextEmitter::plainPrefix(const std::uint8_t* bytes, std::size_t coun
             for (std::size_t i = 0; i < kStep; ++i) {
                 to[i] = bytes[done + i];
             }
+        } else if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to, bytes + 2 * done, 2 * kStep);
         } else {
-            // Little-endian units; assembled byte by byte where the host is not.
             for (std::size_t i = 0; i < kStep; ++i) {
                 to[i] =
                     static_cast<char16_t>(bytes[2 * (done + i)] | (bytes[2 * (done + i) + 1] << 8));
