@@ -19,6 +19,11 @@ struct BenchFile {
 // with their mix of code, tables, strings and zeros), each `size` bytes.
 std::vector<BenchFile> prepareBenchFiles(const std::filesystem::path& folder, std::uint64_t size);
 
+// The inputs of the salvage mode: those above, plus zeros and text documents (16-bit
+// text in German, Polish, Greek and Russian with paragraph and cell marks, between
+// tables of small numbers and stretches of 8-bit text), each `size` bytes.
+std::vector<BenchFile> prepareSalvageFiles(const std::filesystem::path& folder, std::uint64_t size);
+
 // Reads the whole file once so that every contender starts from the page cache.
 void warmPageCache(const std::filesystem::path& path);
 

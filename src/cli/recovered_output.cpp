@@ -1,51 +1,163 @@
 #include "cli/recovered_output.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LUMVEX_CLI_SSE2 1
+#endif
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include "extraction/compact_patterns.h"
+#define LUMVEX_CLI_SSE41 1
+#define LUMVEX_SSE41 __attribute__((target("ssse3,sse4.1,popcnt")))
+#endif
+
 namespace lumvex::cli {
 namespace {
 
 constexpr std::size_t kBlock = 1024 * 1024;
+constexpr std::size_t kStep = 8;  // units looked at at once
+// Room for one step after the block is full: three bytes a unit at most.
+constexpr std::size_t kCapacity = kBlock + 3 * kStep;
 
-void appendUtf8(std::vector<char>& out, char16_t unit) {
-    // The run finder reads no surrogates: every unit is a character of its own.
-    if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+// Writes the UTF-8 form of `unit` at `out` and returns its length. The run finder reads
+// no surrogates: every unit is a character of its own.
+std::size_t putUtf8(char* out, char16_t unit) {
+    unsigned const u = unit;
+    if (u < 0x80) {
+        out[0] = static_cast<char>(u);
+        return 1;
     }
+    if (u < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (u >> 6));
+        out[1] = static_cast<char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (u >> 12));
+    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (u & 0x3F));
+    return 3;
 }
+
+// Whether the `kStep` units at `units` are all below U+0080; if so they are written to
+// `out` as bytes.
+bool asciiStep(const char16_t* units, char* out) {
+#ifdef LUMVEX_CLI_SSE2
+    __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_set1_epi16(0x80), v)) != 0xFFFF) {
+        return false;  // a unit at or above U+0080 (also those above U+7FFF, negative here)
+    }
+    if (_mm_movemask_epi8(_mm_cmplt_epi16(v, _mm_setzero_si128())) != 0) {
+        return false;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+    return true;
+#else
+    for (std::size_t i = 0; i < kStep; ++i) {
+        if (units[i] >= 0x80) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < kStep; ++i) {
+        out[i] = static_cast<char>(units[i]);
+    }
+    return true;
+#endif
+}
+
+#ifdef LUMVEX_CLI_SSE41
+// The UTF-8 form of `kStep` units below U+0800, one or two bytes each, written to `out`
+// (which has room for 16 bytes); returns its length, or 0 when a unit is U+0800 or above.
+// Each unit becomes its two-byte form as a 16-bit lane, and the second byte of those
+// below U+0080 is squeezed out.
+LUMVEX_SSE41 std::size_t twoByteStep(const char16_t* units, char* out) {
+    __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    if (!_mm_testz_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)))) {
+        return 0;
+    }
+    __m128i const ascii = _mm_cmplt_epi16(v, _mm_set1_epi16(0x80));
+    __m128i const lead = _mm_or_si128(_mm_set1_epi16(0xC0), _mm_srli_epi16(v, 6));
+    __m128i const trail =
+        _mm_or_si128(_mm_set1_epi16(0x80), _mm_and_si128(v, _mm_set1_epi16(0x3F)));
+    __m128i const forms = _mm_or_si128(_mm_blendv_epi8(lead, v, ascii), _mm_slli_epi16(trail, 8));
+    auto const keep =
+        static_cast<unsigned>(0x5555 | (~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xAAAA));
+    auto const& patterns = kCompact.bytes;
+    __m128i const low =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(patterns[keep & 0xFF].data()));
+    __m128i const high =
+        _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(patterns[keep >> 8].data())),
+                     _mm_set1_epi8(8));
+    __m128i const packed = _mm_shuffle_epi8(forms, _mm_unpacklo_epi64(low, high));
+    auto const first = static_cast<std::size_t>(__builtin_popcount(keep & 0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first), _mm_unpackhi_epi64(packed, packed));
+    return first + static_cast<std::size_t>(__builtin_popcount(keep >> 8));
+}
+
+bool haveTwoByteStep() {
+    static bool const have = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
+                             __builtin_cpu_supports("popcnt");
+    return have;
+}
+#else
+std::size_t twoByteStep(const char16_t*, char*) {
+    return 0;
+}
+bool haveTwoByteStep() {
+    return false;
+}
+#endif
 
 }  // namespace
 
 RecoveredOutput::RecoveredOutput(OutputStream& stream, Encoding encoding, const AnsiTable& table)
-    : stream(stream), encoding(encoding) {
+    : stream(stream),
+      encoding(encoding),
+      twoByteSteps(encoding == Encoding::Utf8 && haveTwoByteStep()),
+      buffer(new char[kCapacity]) {
     if (encoding == Encoding::Ansi) {
         ansiByte.assign(65536, -1);
         for (int byte = 255; byte >= 0; --byte) {
             ansiByte[table[byte]] = static_cast<std::int16_t>(byte);
         }
+        for (unsigned unit = 0; unit < 0x80; ++unit) {
+            asciiAsIs = asciiAsIs && ansiByte[unit] == static_cast<std::int16_t>(unit);
+        }
     }
-    buffer.reserve(kBlock + 64);
 }
 
 Status RecoveredOutput::write(std::u16string_view text) {
     wrote = wrote || !text.empty();
-    for (char16_t const unit : text) {
-        if (unit < 0x80 && (encoding == Encoding::Utf8 || ansiByte[unit] == unit)) {
-            buffer.push_back(static_cast<char>(unit));
-        } else if (encoding == Encoding::Utf8) {
-            appendUtf8(buffer, unit);
-        } else if (auto const byte = ansiByte[unit]; byte >= 0) {
-            buffer.push_back(static_cast<char>(byte));
-        } else {
-            buffer.push_back('?');
-            ++missing;
+    char* const out = buffer.get();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t written = 0;
+        if (text.size() - i < kStep) {
+        } else if (asciiAsIs && asciiStep(text.data() + i, out + used)) {
+            written = kStep;
+        } else if (twoByteSteps) {
+            written = twoByteStep(text.data() + i, out + used);
         }
-        if (buffer.size() >= kBlock) {
+        if (written > 0) {
+            used += written;
+            i += kStep;
+        } else {
+            std::size_t const end = std::min(text.size(), i + kStep);
+            for (; i < end; ++i) {
+                char16_t const unit = text[i];
+                if (encoding == Encoding::Utf8) {
+                    used += putUtf8(out + used, unit);
+                } else if (auto const byte = ansiByte[unit]; byte >= 0) {
+                    out[used++] = static_cast<char>(byte);
+                } else {
+                    out[used++] = '?';
+                    ++missing;
+                }
+            }
+        }
+        if (used >= kBlock) {
             if (auto status = flush(); !status) {
                 return status;
             }
@@ -55,8 +167,8 @@ Status RecoveredOutput::write(std::u16string_view text) {
 }
 
 Status RecoveredOutput::flush() {
-    auto status = stream.write(buffer.data(), buffer.size());
-    buffer.clear();
+    auto status = stream.write(buffer.get(), used);
+    used = 0;
     return status;
 }
 

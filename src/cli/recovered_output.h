@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -27,8 +28,11 @@ class RecoveredOutput final : public recovery::RecoveredText {
   private:
     OutputStream& stream;
     Encoding encoding;
+    bool twoByteSteps;                   // UTF-8 of whole steps below U+0800 by vector
     std::vector<std::int16_t> ansiByte;  // per UTF-16 unit: its byte, or -1
-    std::vector<char> buffer;
+    bool asciiAsIs = true;               // U+0000..U+007F are written as they are
+    std::unique_ptr<char[]> buffer;
+    std::size_t used = 0;
     std::int64_t missing = 0;
     bool wrote = false;
 };

@@ -87,6 +87,48 @@ HighByteBits highByteChunkBits(const std::uint8_t* p) {
     return bits;
 }
 
+// Bits 0, 2, 4, … of `bits` as bits 0, 1, 2, …
+std::uint64_t evenBits(std::uint64_t bits) {
+    bits &= 0x5555555555555555;
+    bits = (bits | (bits >> 1)) & 0x3333333333333333;
+    bits = (bits | (bits >> 2)) & 0x0F0F0F0F0F0F0F0F;
+    bits = (bits | (bits >> 4)) & 0x00FF00FF00FF00FF;
+    bits = (bits | (bits >> 8)) & 0x0000FFFF0000FFFF;
+    return (bits | (bits >> 16)) & 0x00000000FFFFFFFF;
+}
+
+// The bits of one chunk for the three lanes: bit i is the i-th byte (8-bit lane) or the
+// i-th unit (16-bit lanes) of the chunk. `evenOther` and `oddOther` mark the units of a
+// 16-bit lane above U+00FF on a page `isOtherPageHighByte` names: those are not in the
+// unit bits yet, the caller looks them up.
+struct ChunkMasks {
+    std::uint64_t byteRun = 0, byteWord = 0;
+    std::uint64_t evenRun = 0, evenWord = 0, evenOther = 0;
+    std::uint64_t oddRun = 0, oddWord = 0, oddOther = 0;
+};
+
+// With SSE2 or plain C++: one bit per byte position, then split into the two lanes.
+void chunkMasksPortable(const std::uint8_t* p, ChunkMasks& masks) {
+    auto const bytes = byteChunkBits(p);
+    auto const high = highByteChunkBits(p);
+    masks.byteRun = bytes.inRun;
+    masks.byteWord = bytes.word;
+    // Units of U+0000..U+00FF, the bulk of 16-bit text, come from compares on the low
+    // byte; the few others from the table.
+    std::uint64_t const nextZero = p[kChunk] == 0 ? std::uint64_t{1} << 63 : 0;
+    std::uint64_t const latin1 = (high.zero >> 1) | nextZero;
+    std::uint64_t const unitRun = latin1 & ~high.zero;
+    std::uint64_t const unitWord = latin1 & high.latin1Letter;
+    masks.evenRun = evenBits(unitRun);
+    masks.evenWord = evenBits(unitWord);
+    masks.oddRun = evenBits(unitRun >> 1);
+    masks.oddWord = evenBits(unitWord >> 1);
+    std::uint64_t const otherPage =
+        (high.otherPage >> 1) | (isOtherPageHighByte(p[kChunk]) ? std::uint64_t{1} << 63 : 0);
+    masks.evenOther = evenBits(otherPage);
+    masks.oddOther = evenBits(otherPage >> 1);
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LUMVEX_RECOVERY_AVX2 __attribute__((target("avx2")))
 
@@ -105,24 +147,33 @@ LUMVEX_RECOVERY_AVX2 inline std::uint64_t bitsAvx2(__m256i v) {
     return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(v)));
 }
 
-// Both sets of bits at once, 32 bytes a step, where the processor has AVX2.
-LUMVEX_RECOVERY_AVX2 void chunkBitsAvx2(const std::uint8_t* p, ChunkBits& bytes,
-                                        HighByteBits& high) {
-    bytes = {};
-    high = {};
+// Even positions of each 16-byte half to its front, odd ones behind, then the halves
+// reordered: the mask of the result has the 16 even positions low, the 16 odd ones high.
+LUMVEX_RECOVERY_AVX2 inline std::uint32_t splitBitsAvx2(__m256i v) {
+    __m256i const order = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0,
+                                           2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    __m256i const split = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, order), 0xD8);
+    return std::uint32_t(_mm256_movemask_epi8(split));
+}
+
+// All lanes at once, 32 bytes a step, where the processor has AVX2. The unit that starts
+// at byte j has its low byte in the load at `p` and its high byte in the load at `p + 1`.
+LUMVEX_RECOVERY_AVX2 void chunkMasksAvx2(const std::uint8_t* p, ChunkMasks& masks) {
+    masks = {};
     for (std::size_t i = 0; i < kChunk; i += 32) {
         __m256i const v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i const high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
         __m256i run = _mm256_or_si256(withinAvx2(v, 0x20, 0x7E), withinAvx2(v, 0xA0, 0xFE));
         run = _mm256_or_si256(
             run, _mm256_or_si256(withinAvx2(v, 0x91, 0x97), withinAvx2(v, 0x84, 0x85)));
         run = _mm256_or_si256(run, _mm256_or_si256(withinAvx2(v, 0x09, 0x0A), isAvx2(v, 0x0D)));
         run = _mm256_or_si256(run, isAvx2(v, 0x80));
-        bytes.inRun |= bitsAvx2(run) << i;
+        masks.byteRun |= bitsAvx2(run) << i;
         __m256i const lower = withinAvx2(v, 'a', 'z');
-        bytes.word |= bitsAvx2(lower) << i;
-        high.zero |= bitsAvx2(isAvx2(v, 0)) << i;
-        high.otherPage |=
-            bitsAvx2(_mm256_or_si256(withinAvx2(v, 0x01, 0x06), withinAvx2(v, 0x1E, 0x22))) << i;
+        masks.byteWord |= bitsAvx2(lower) << i;
+
+        __m256i const latin1 = isAvx2(high, 0);
+        __m256i const unitRun = _mm256_andnot_si256(isAvx2(v, 0), latin1);
         __m256i letter = _mm256_or_si256(withinAvx2(v, 'A', 'Z'), lower);
         letter = _mm256_or_si256(
             letter, _mm256_andnot_si256(_mm256_or_si256(isAvx2(v, 0xD7), isAvx2(v, 0xF7)),
@@ -130,7 +181,17 @@ LUMVEX_RECOVERY_AVX2 void chunkBitsAvx2(const std::uint8_t* p, ChunkBits& bytes,
         letter = _mm256_or_si256(
             letter,
             _mm256_or_si256(isAvx2(v, 0xAA), _mm256_or_si256(isAvx2(v, 0xB5), isAvx2(v, 0xBA))));
-        high.latin1Letter |= bitsAvx2(letter) << i;
+        __m256i const unitWord = _mm256_and_si256(latin1, letter);
+        std::uint32_t const run16 = splitBitsAvx2(unitRun);
+        std::uint32_t const word16 = splitBitsAvx2(unitWord);
+        masks.evenRun |= std::uint64_t(run16 & 0xFFFF) << (i / 2);
+        masks.oddRun |= std::uint64_t(run16 >> 16) << (i / 2);
+        masks.evenWord |= std::uint64_t(word16 & 0xFFFF) << (i / 2);
+        masks.oddWord |= std::uint64_t(word16 >> 16) << (i / 2);
+        std::uint32_t const other16 = splitBitsAvx2(
+            _mm256_or_si256(withinAvx2(high, 0x01, 0x06), withinAvx2(high, 0x1E, 0x22)));
+        masks.evenOther |= std::uint64_t(other16 & 0xFFFF) << (i / 2);
+        masks.oddOther |= std::uint64_t(other16 >> 16) << (i / 2);
     }
 }
 
@@ -139,30 +200,41 @@ bool haveAvx2() {
     return have;
 }
 #else
-void chunkBitsAvx2(const std::uint8_t*, ChunkBits&, HighByteBits&) {}
+void chunkMasksAvx2(const std::uint8_t*, ChunkMasks&) {}
 bool haveAvx2() {
     return false;
 }
 #endif
 
-void chunkBits(const std::uint8_t* p, ChunkBits& bytes, HighByteBits& high) {
-    if (haveAvx2()) {
-        chunkBitsAvx2(p, bytes, high);
-    } else {
-        bytes = byteChunkBits(p);
-        high = highByteChunkBits(p);
+// For `holdsNoWord`: bit j of `lower` when byte j is a lowercase ASCII letter, of `unit`
+// when the unit that starts at byte j may be a letter. Reads one byte past the chunk.
+void maybeLettersPortable(const std::uint8_t* p, std::uint64_t& lower, std::uint64_t& unit) {
+    lower = unit = 0;
+    for (std::size_t j = 0; j < kChunk; ++j) {
+        lower |= std::uint64_t(p[j] >= 'a' && p[j] <= 'z') << j;
+        bool const maybe = (p[j + 1] == 0 && p[j] >= 'A') || isOtherPageHighByte(p[j + 1]);
+        unit |= std::uint64_t(maybe) << j;
     }
 }
 
-// Bits 0, 2, 4, … of `bits` as bits 0, 1, 2, …
-std::uint64_t evenBits(std::uint64_t bits) {
-    bits &= 0x5555555555555555;
-    bits = (bits | (bits >> 1)) & 0x3333333333333333;
-    bits = (bits | (bits >> 2)) & 0x0F0F0F0F0F0F0F0F;
-    bits = (bits | (bits >> 4)) & 0x00FF00FF00FF00FF;
-    bits = (bits | (bits >> 8)) & 0x0000FFFF0000FFFF;
-    return (bits | (bits >> 16)) & 0x00000000FFFFFFFF;
+#ifdef LUMVEX_RECOVERY_AVX2
+LUMVEX_RECOVERY_AVX2 void maybeLettersAvx2(const std::uint8_t* p, std::uint64_t& lower,
+                                           std::uint64_t& unit) {
+    lower = unit = 0;
+    for (std::size_t i = 0; i < kChunk; i += 32) {
+        __m256i const v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i const high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+        lower |= bitsAvx2(withinAvx2(v, 'a', 'z')) << i;
+        __m256i const fromA = _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8('A')), v);
+        __m256i maybe = _mm256_and_si256(isAvx2(high, 0), fromA);
+        maybe = _mm256_or_si256(
+            maybe, _mm256_or_si256(withinAvx2(high, 0x01, 0x06), withinAvx2(high, 0x1E, 0x22)));
+        unit |= bitsAvx2(maybe) << i;
+    }
 }
+#else
+void maybeLettersAvx2(const std::uint8_t*, std::uint64_t&, std::uint64_t&) {}
+#endif
 
 }  // namespace
 
@@ -175,6 +247,9 @@ struct RunFinder::Lane {
     std::size_t wordLength = kWord8;
 
     bool open = false;
+    // Not followed since a chunk without a word: worked out again from the bytes when a
+    // chunk needs it. Only a lane without a run that holds a word rests so.
+    bool resting = false;
     bool streaming = false;   // part of the run is written already
     bool dropped = false;     // grew too long without looking like text
     std::int64_t start = 0;   // first unit not yet written
@@ -184,6 +259,7 @@ struct RunFinder::Lane {
     std::int64_t offsetOf(unsigned position, std::int64_t chunkOffset) const {
         return chunkOffset + std::int64_t(position) * width + (width == 2 ? alignment : 0);
     }
+    bool mayRest() const { return resting || !open || dropped || !(hasWord || streaming); }
     void begin(std::int64_t offset) {
         open = true;
         streaming = false;
@@ -209,7 +285,8 @@ RunFinder::RunFinder(RecoveredText& out, RecoveryOptions options)
       keepLimit(kDefaultKeep),
       emitter(out),
       lanes(new Lane[3]),
-      buffer(kDefaultKeep + kBlock + 4 * kChunk) {
+      buffer(kDefaultKeep + kBlock + 4 * kChunk),
+      vectors(haveAvx2()) {
     this->options.minLength = std::max<std::size_t>(options.minLength, 1);
     lanes[0].width = 1;
     lanes[0].wordLength = std::min(kWord8, this->options.minLength);
@@ -276,7 +353,11 @@ Status RunFinder::process(bool last) {
         return status;
     }
     // Keep the unprocessed bytes and those of open runs; the rest of the buffer is free.
-    std::size_t keepFrom = processed;
+    // A resting lane's run may reach back as far as a run is kept, and the lane needs
+    // the unit before it: so much stays, whichever lanes rest now or later.
+    std::int64_t const reach = bufferBase + std::int64_t(processed) - std::int64_t(keepLimit) - 2;
+    std::size_t keepFrom =
+        std::min(processed, static_cast<std::size_t>(std::max(reach, bufferBase) - bufferBase));
     for (int i = 0; i < 3; ++i) {
         auto const& lane = lanes[i];
         if (lane.open && !lane.dropped) {
@@ -295,53 +376,133 @@ void RunFinder::processChunk(std::size_t at, bool last) {
     auto const& units = unitClasses();
     const std::uint8_t* p = buffer.data() + at;
     auto const available = filled - at;
-    std::uint64_t byteRun = 0, byteWord = 0;
-    // Bit j of these: the unit that starts at byte j, whichever lane it belongs to.
-    std::uint64_t unitRun = 0, unitWord = 0;
-    auto addUnit = [&](std::size_t j) {
-        unsigned const unit = unsigned(p[j]) | (unsigned(p[j + 1]) << 8);
-        std::uint64_t const bits = units[unit];
-        unitRun |= (bits >> 7) << j;
-        unitWord |= ((bits >> 6) & 1) << j;
-    };
-    if (!last || available > kChunk) {
-        ChunkBits byteBits;
-        HighByteBits highBits;
-        chunkBits(p, byteBits, highBits);
-        byteRun = byteBits.inRun;
-        byteWord = byteBits.word;
-        // Units of U+0000..U+00FF, the bulk of 16-bit text, come from vector compares;
-        // the few others from the table.
-        std::uint64_t const nextZero = p[kChunk] == 0 ? std::uint64_t{1} << 63 : 0;
-        std::uint64_t const latin1 = (highBits.zero >> 1) | nextZero;
-        unitRun = latin1 & ~highBits.zero;
-        unitWord = latin1 & highBits.latin1Letter;
-        std::uint64_t flagged = highBits.otherPage >> 1;
-        while (flagged != 0) {
-            addUnit(static_cast<std::size_t>(std::countr_zero(flagged)));
-            flagged &= flagged - 1;
+    std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
+    // Most chunks of binary data hold no word: the lanes rest through them.
+    if (skipping && available > 2 * kChunk && lanes[0].mayRest() && lanes[1].mayRest() &&
+        lanes[2].mayRest() && holdsNoWord(at)) {
+        for (int i = 0; i < 3; ++i) {
+            lanes[i].resting = true;
+            lanes[i].open = false;
         }
-        if (isOtherPageHighByte(p[kChunk])) {
-            addUnit(kChunk - 1);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (lanes[i].resting) {
+            followAgain(lanes[i], offset);
+        }
+    }
+    ChunkMasks masks;
+    if (!last || available > kChunk) {
+        if (vectors) {
+            chunkMasksAvx2(p, masks);
+        } else {
+            chunkMasksPortable(p, masks);
         }
     } else {
         // The file's last chunk: no unit reaches past its end.
         auto const& bytes = byteClasses();
         for (std::size_t k = 0; k < available && k < kChunk; ++k) {
             std::uint64_t const bits = bytes[p[k]];
-            byteRun |= (bits >> 7) << k;
-            byteWord |= ((bits >> 6) & 1) << k;
+            masks.byteRun |= (bits >> 7) << k;
+            masks.byteWord |= ((bits >> 6) & 1) << k;
         }
         for (std::size_t k = 0; k + 1 < available && k < kChunk; ++k) {
-            addUnit(k);
+            ((k & 1) != 0 ? masks.oddOther : masks.evenOther) |= std::uint64_t{1} << (k / 2);
         }
     }
-    std::uint64_t const evenRun = evenBits(unitRun), evenWord = evenBits(unitWord);
-    std::uint64_t const oddRun = evenBits(unitRun >> 1), oddWord = evenBits(unitWord >> 1);
+    // The units on other pages, and all of the last chunk, from the table: both lanes in
+    // one mask (even units low, odd ones high), four a round, so that the loop's end is
+    // foreseeable for the few such units of binary data.
+    std::uint64_t flagged = masks.evenOther | (masks.oddOther << 32);
+    std::uint64_t addRun = 0, addWord = 0;
+    while (flagged != 0) {
+        for (int round = 0; round < 4; ++round) {
+            std::uint64_t const valid = flagged != 0 ? 1 : 0;
+            auto const k = static_cast<unsigned>(std::countr_zero(flagged)) & 63;
+            flagged &= flagged - 1;
+            unsigned const j = 2 * (k & 31) + (k >> 5);
+            std::uint64_t const bits = units[unsigned(p[j]) | (unsigned(p[j + 1]) << 8)];
+            addRun |= ((bits >> 7) & valid) << k;
+            addWord |= ((bits >> 6) & valid) << k;
+        }
+    }
+    masks.evenRun |= addRun & 0xFFFFFFFF;
+    masks.oddRun |= addRun >> 32;
+    masks.evenWord |= addWord & 0xFFFFFFFF;
+    masks.oddWord |= addWord >> 32;
+    scanLane(lanes[0], masks.byteRun, masks.byteWord, offset);
+    scanLane(lanes[1], masks.evenRun, masks.evenWord, offset);
+    scanLane(lanes[2], masks.oddRun, masks.oddWord, offset);
+}
+
+// Whether no word starts in the chunk at `at`, in any lane, judged by a wider set of
+// letters than the lanes use: lowercase ASCII for 8-bit words, and for 16-bit words any
+// unit whose high byte is 0 (with a low byte from 'A' up) or a page `isOtherPageHighByte`
+// names. Needs the next chunk and one byte more, for words that reach into it.
+bool RunFinder::holdsNoWord(std::size_t at) {
     std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
-    scanLane(lanes[0], byteRun, byteWord, offset);
-    scanLane(lanes[1], evenRun, evenWord, offset);
-    scanLane(lanes[2], oddRun, oddWord, offset);
+    auto maybeLetters = vectors ? maybeLettersAvx2 : maybeLettersPortable;
+    std::uint64_t byteBits = 0, unitBits = 0;
+    if (maybeAt == offset) {
+        byteBits = maybeByte;
+        unitBits = maybeUnit;
+    } else {
+        maybeLetters(buffer.data() + at, byteBits, unitBits);
+    }
+    maybeAt = offset + std::int64_t(kChunk);
+    maybeLetters(buffer.data() + at + kChunk, maybeByte, maybeUnit);
+    std::uint64_t byteRows = byteBits;
+    for (std::size_t k = 1; k < lanes[0].wordLength; ++k) {
+        byteRows &= (byteBits >> k) | (maybeByte << (64 - k));
+    }
+    std::uint64_t unitRows = unitBits;
+    for (std::size_t k = 1; k < lanes[1].wordLength; ++k) {
+        unitRows &= (unitBits >> (2 * k)) | (maybeUnit << (64 - 2 * k));
+    }
+    if ((byteRows | unitRows) != 0) {
+        return false;
+    }
+    // Nor may a word that began in the chunk before end in this one.
+    auto const& bytes = lanes[0];
+    if (bytes.open && !bytes.resting && bytes.wordRun > 0 &&
+        bytes.wordRun + std::size_t(std::countr_one(byteBits)) >= bytes.wordLength) {
+        return false;
+    }
+    for (int i = 1; i < 3; ++i) {
+        if (lanes[i].open && !lanes[i].resting && lanes[i].wordRun > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RunFinder::inRunAt(const Lane& lane, std::int64_t offset) const {
+    const std::uint8_t* p = buffer.data() + (offset - bufferBase);
+    std::uint8_t const bits = lane.width == 1
+                                  ? byteClasses()[p[0]]
+                                  : unitClasses()[unsigned(p[0]) | (unsigned(p[1]) << 8)];
+    return (bits & kInRun) != 0;
+}
+
+// A resting lane as following it chunk by chunk would have left it at `chunkOffset`: the
+// run that reaches there (which holds no word, or the chunk would not have been passed
+// over), begun after the last unit that is not in a run, and dropped when a check found
+// it longer than what the finder keeps.
+void RunFinder::followAgain(Lane& lane, std::int64_t chunkOffset) {
+    lane.resting = false;
+    lane.open = false;
+    auto const width = lane.width;
+    std::int64_t last = chunkOffset - (width == 2 && lane.alignment == 0 ? 2 : 1);
+    if (last < 0 || !inRunAt(lane, last)) {
+        return;
+    }
+    std::int64_t const dropBelow = checkedUpTo - std::int64_t(keepLimit);
+    std::int64_t const floor = std::max<std::int64_t>(dropBelow - width, 0);
+    while (last >= floor && inRunAt(lane, last)) {
+        last -= width;
+    }
+    lane.begin(last + width);
+    lane.dropped = lane.start < dropBelow;
 }
 
 void RunFinder::scanLane(Lane& lane, std::uint64_t inRun, std::uint64_t wordLetters,
@@ -399,26 +560,45 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
     auto const& units = unitClasses();
     const std::uint8_t* p = buffer.data() + (start - bufferBase);
     auto const count = static_cast<std::size_t>((end - start) / width);
+    auto classOf = [&](std::size_t i) -> unsigned {
+        return width == 1 ? bytes[p[i]] : units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];
+    };
     Measure run;
-    std::size_t first = count;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t const bits =
-            width == 1 ? bytes[p[i]] : units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];
-        if ((bits & kReadable) != 0) {
-            first = std::min(first, i);
-            last = i + 1;
-            ++run.readable;
-            run.letters += (bits & kLetter) != 0;
-            run.spaces += (bits & kSpace) != 0;
-        }
+    // Controls at the ends do not belong to the text; inside they count for nothing.
+    std::size_t first = 0;
+    while (first < count && (classOf(first) & kReadable) == 0) {
+        ++first;
     }
     if (first == count) {
         run.start = run.end = end;
-    } else {
-        run.start = start + std::int64_t(first) * width;
-        run.end = start + std::int64_t(last) * width;
+        return run;
     }
+    std::size_t last = count;
+    while ((classOf(last - 1) & kReadable) == 0) {
+        --last;
+    }
+    // Letters and spaces are readable, so the bits add up without a branch.
+    std::int64_t readable = 0, letters = 0, spaces = 0;
+    if (width == 1) {
+        for (std::size_t i = first; i < last; ++i) {
+            unsigned const bits = bytes[p[i]];
+            readable += bits & kReadable;
+            letters += (bits >> 1) & 1;
+            spaces += (bits >> 2) & 1;
+        }
+    } else {
+        for (std::size_t i = first; i < last; ++i) {
+            unsigned const bits = units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];
+            readable += bits & kReadable;
+            letters += (bits >> 1) & 1;
+            spaces += (bits >> 2) & 1;
+        }
+    }
+    run.readable = readable;
+    run.letters = letters;
+    run.spaces = spaces;
+    run.start = start + std::int64_t(first) * width;
+    run.end = start + std::int64_t(last) * width;
     return run;
 }
 
@@ -478,6 +658,7 @@ Status RunFinder::writeClosed() {
 // the same line, or dropped, if it does not look like text by now.
 Status RunFinder::keepWithinLimit() {
     std::int64_t const done = bufferBase + static_cast<std::int64_t>(processed);
+    checkedUpTo = done;
     for (int i = 0; i < 3; ++i) {
         auto& lane = lanes[i];
         if (!lane.open || lane.dropped || done - lane.start <= std::int64_t(keepLimit)) {

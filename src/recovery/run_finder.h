@@ -47,6 +47,11 @@ class RunFinder {
 
     // Bytes a long run may span before it is written out in part; small in tests.
     void setKeptBytesForTesting(std::size_t bytes) { keepLimit = bytes; }
+    // Every chunk classified in full and without AVX2: the plain way, to compare with.
+    void setPlainForTesting() {
+        skipping = false;
+        vectors = false;
+    }
 
   private:
     struct Lane;
@@ -59,6 +64,9 @@ class RunFinder {
     struct Measure;
 
     void processChunk(std::size_t at, bool last);
+    bool holdsNoWord(std::size_t at);
+    void followAgain(Lane& lane, std::int64_t chunkOffset);
+    bool inRunAt(const Lane& lane, std::int64_t offset) const;
     void scanLane(Lane& lane, std::uint64_t inRun, std::uint64_t wordLetters,
                   std::int64_t chunkOffset);
     void close(Lane& lane, std::int64_t end);
@@ -75,10 +83,18 @@ class RunFinder {
     TextEmitter emitter;
     std::unique_ptr<Lane[]> lanes;  // 8-bit, 16-bit even, 16-bit odd
     std::vector<std::uint8_t> buffer;
-    std::size_t filled = 0;       // bytes in `buffer`
-    std::size_t processed = 0;    // bytes of `buffer` whose chunks are done
-    std::int64_t bufferBase = 0;  // file offset of buffer[0]; always even
-    std::vector<Closed> closed;   // runs closed in the current chunk, to be written
+    std::size_t filled = 0;        // bytes in `buffer`
+    std::size_t processed = 0;     // bytes of `buffer` whose chunks are done
+    std::int64_t bufferBase = 0;   // file offset of buffer[0]; always even
+    std::vector<Closed> closed;    // runs closed in the current chunk, to be written
+    std::int64_t checkedUpTo = 0;  // where `keepWithinLimit` last looked
+    bool skipping = true;          // chunks without a word are passed over
+    bool vectors;                  // AVX2 is there and used
+    // Which bytes may be part of a word, for the chunk at `maybeAt` (file offset):
+    // lowercase letters (8-bit) and units that may be letters (16-bit, by first byte).
+    std::int64_t maybeAt = -1;
+    std::uint64_t maybeByte = 0;
+    std::uint64_t maybeUnit = 0;
 };
 
 }  // namespace lumvex::recovery

@@ -1,57 +1,140 @@
 #include "recovery/text_emitter.h"
 
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LUMVEX_RECOVERY_SSE2 1
+#endif
+
 namespace lumvex::recovery {
 namespace {
 
 constexpr std::size_t kPendingUnits = 64 * 1024;
+constexpr std::size_t kStep = 16;  // units looked at at once on the plain path
 
 bool isSoft(char16_t unit) {
     return (unit < 0x20 && unit != u'\t') || (unit >= 0x7F && unit <= 0x9F) ||
            (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x2028 && unit <= 0x202E);
 }
 
+// Whether all `kStep` units at `bytes` are written as they are: no control, no line
+// break, and for 8-bit text nothing the code page has to translate.
+bool plainStep(const std::uint8_t* bytes, int width) {
+#ifdef LUMVEX_RECOVERY_SSE2
+    if (width == 1) {
+        // 0x20..0x7E: 0x20 added, these are the bytes below 0x7F as signed.
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        __m128i const shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 0x20)));
+        __m128i const bad = _mm_cmpgt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x7E + 0x60)));
+        return _mm_movemask_epi8(bad) == 0;
+    }
+    // Runs hold no unit above U+22FF, so signed 16-bit compares suffice.
+    auto within = [](__m128i v, short first, short last) {
+        return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(first - 1))),
+                             _mm_cmplt_epi16(v, _mm_set1_epi16(static_cast<short>(last + 1))));
+    };
+    __m128i bad = _mm_setzero_si128();
+    for (std::size_t i = 0; i < kStep * 2; i += 16) {
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        __m128i const control = _mm_andnot_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'\t')),
+                                                 _mm_cmplt_epi16(v, _mm_set1_epi16(0x20)));
+        bad = _mm_or_si128(bad, _mm_or_si128(control, within(v, 0x7F, 0x9F)));
+        bad = _mm_or_si128(bad, _mm_or_si128(within(v, 0x200B, 0x200F), within(v, 0x2028, 0x202E)));
+    }
+    return _mm_movemask_epi8(bad) == 0;
+#else
+    for (std::size_t i = 0; i < kStep; ++i) {
+        if (width == 1) {
+            if (bytes[i] < 0x20 || bytes[i] >= 0x7F) {
+                return false;
+            }
+        } else {
+            auto const unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            if (unit == u'\r' || unit == u'\n' || isSoft(unit)) {
+                return false;
+            }
+        }
+    }
+    return true;
+#endif
+}
+
 }  // namespace
 
-TextEmitter::TextEmitter(RecoveredText& out) : out(out), table(windows1252Table()) {
-    pending.reserve(kPendingUnits);
+TextEmitter::TextEmitter(RecoveredText& out)
+    : out(out), table(windows1252Table()), pending(new char16_t[kPendingUnits]) {}
+
+std::size_t TextEmitter::plainPrefix(const std::uint8_t* bytes, std::size_t count, int width) {
+    std::size_t done = 0;
+    while (count - done >= kStep && kPendingUnits - pendingCount >= kStep &&
+           plainStep(bytes + done * width, width)) {
+        char16_t* to = pending.get() + pendingCount;
+        if (width == 1) {
+            for (std::size_t i = 0; i < kStep; ++i) {
+                to[i] = bytes[done + i];
+            }
+        } else if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to, bytes + 2 * done, 2 * kStep);
+        } else {
+            for (std::size_t i = 0; i < kStep; ++i) {
+                to[i] =
+                    static_cast<char16_t>(bytes[2 * (done + i)] | (bytes[2 * (done + i) + 1] << 8));
+            }
+        }
+        pendingCount += kStep;
+        done += kStep;
+    }
+    if (done > 0) {
+        afterSoft = afterCr = atLineStart = false;
+    }
+    return done;
 }
 
 Status TextEmitter::units(const std::uint8_t* bytes, std::size_t count, int width) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (width == 1 && bytes[i] >= 0x20 && bytes[i] < 0x7F && pending.size() < kPendingUnits) {
-            // Plain ASCII, the bulk of 8-bit text.
-            pending.push_back(bytes[i]);
-            afterSoft = afterCr = atLineStart = false;
-            continue;
-        }
-        char16_t const unit = width == 1
-                                  ? table[bytes[i]]
-                                  : static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        bool const cr = unit == u'\r';
-        if (cr || unit == u'\n') {
-            if (!(unit == u'\n' && afterCr)) {
-                if (auto status = endLine(); !status) {
-                    return status;
-                }
+    std::size_t i = 0;
+    while (i < count) {
+        i += plainPrefix(bytes + i * width, count - i, width);
+        // One by one up to the unit that stopped the plain path, then that path again.
+        for (std::size_t const stop = std::min(count, i + kStep); i < stop;) {
+            std::uint8_t const byte = bytes[i * width];
+            if (width == 1 && byte >= 0x20 && byte < 0x7F && pendingCount + 1 < kPendingUnits) {
+                // Plain ASCII, the bulk of 8-bit text.
+                pending[pendingCount++] = byte;
+                afterSoft = afterCr = atLineStart = false;
+                ++i;
+                continue;
             }
-            afterCr = cr;
-            continue;
-        }
-        afterCr = false;
-        if (isSoft(unit)) {
-            // Table cells and other marks between words stay apart, by one space.
-            if (!afterSoft && !atLineStart) {
-                if (auto status = put(u' '); !status) {
-                    return status;
+            char16_t const unit =
+                width == 1 ? table[byte] : static_cast<char16_t>(byte | (bytes[2 * i + 1] << 8));
+            ++i;
+            bool const cr = unit == u'\r';
+            if (cr || unit == u'\n') {
+                if (!(unit == u'\n' && afterCr)) {
+                    if (auto status = endLine(); !status) {
+                        return status;
+                    }
                 }
+                afterCr = cr;
+                break;
             }
-            afterSoft = true;
-            continue;
-        }
-        afterSoft = false;
-        atLineStart = false;
-        if (auto status = put(unit); !status) {
-            return status;
+            afterCr = false;
+            if (isSoft(unit)) {
+                // Table cells and other marks between words stay apart, by one space.
+                if (!afterSoft && !atLineStart) {
+                    if (auto status = put(u' '); !status) {
+                        return status;
+                    }
+                }
+                afterSoft = true;
+                break;
+            }
+            afterSoft = false;
+            atLineStart = false;
+            if (auto status = put(unit); !status) {
+                return status;
+            }
         }
     }
     return Status::success();
@@ -68,19 +151,19 @@ Status TextEmitter::endLine() {
 }
 
 Status TextEmitter::put(char16_t unit) {
-    pending.push_back(unit);
-    if (pending.size() >= kPendingUnits) [[unlikely]] {
+    pending[pendingCount++] = unit;
+    if (pendingCount >= kPendingUnits) [[unlikely]] {
         return flush();
     }
     return Status::success();
 }
 
 Status TextEmitter::flush() {
-    if (pending.empty()) {
+    if (pendingCount == 0) {
         return Status::success();
     }
-    auto status = out.write({pending.data(), pending.size()});
-    pending.clear();
+    auto status = out.write({pending.get(), pendingCount});
+    pendingCount = 0;
     return status;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "recovery/recovered_text.h"
 #include "shared/ansi_code_page.h"
@@ -23,10 +23,13 @@ class TextEmitter {
 
   private:
     Status put(char16_t unit);
+    // Units that need no decision (no control, no line break), appended as they are.
+    std::size_t plainPrefix(const std::uint8_t* bytes, std::size_t count, int width);
 
     RecoveredText& out;
     const AnsiTable& table;
-    std::vector<char16_t> pending;
+    std::unique_ptr<char16_t[]> pending;
+    std::size_t pendingCount = 0;
     bool atLineStart = true;
     bool afterSoft = false;
     bool afterCr = false;

@@ -49,5 +49,41 @@ TEST(ToolChecks, EncodedOutputMatchesByteByByteEncoding) {
     }
 }
 
+TEST(ToolChecks, SalvageFastPathsMatchThePlainWay) {
+    // Random bytes with letters sown in, the bulk of what the fuzzer feeds.
+    std::string input;
+    std::uint32_t state = 1;
+    for (int i = 0; i < 1 << 16; ++i) {
+        state = state * 1103515245 + 12345;
+        input += static_cast<char>(i % 700 < 40 ? 'a' + (state >> 16) % 26 : state >> 16);
+    }
+    auto const* data = reinterpret_cast<const std::uint8_t*>(input.data());
+    for (std::size_t piece : {1000u, 1u << 20}) {
+        EXPECT_EQ(checkRecoveryPaths(data, input.size(), piece, 4, 1000), "") << piece;
+    }
+}
+
+TEST(ToolChecks, SalvageOutputMatchesUnitByUnitEncoding) {
+    // Every unit up to the pages runs can hold, and runs of one length of UTF-8 form
+    // (ASCII, two-byte, three-byte) long enough for the block paths, mixed at each step.
+    std::string units;
+    auto add = [&units](char16_t unit) {
+        units += static_cast<char>(unit & 0xFF);
+        units += static_cast<char>(unit >> 8);
+    };
+    for (char16_t unit = 0; unit < 0x2400; ++unit) {
+        add(unit);
+    }
+    for (char16_t const unit : {u'a', u'ä', u'Ж', u'€', u'a', u'Ж', u'a', u'€', u'ä'}) {
+        for (int i = 0; i < 37; ++i) {
+            add(static_cast<char16_t>(unit + i % 3));
+        }
+    }
+    auto const* data = reinterpret_cast<const std::uint8_t*>(units.data());
+    for (std::size_t piece : {1u, 7u, 8u, 9u, 4096u}) {
+        EXPECT_EQ(checkRecoveredOutput(data, units.size(), piece), "") << piece;
+    }
+}
+
 }  // namespace
 }  // namespace lumvex::testing

@@ -1,7 +1,8 @@
 // Feeds arbitrary files, switches, pacing and option changes to the fast scan and the
 // literal design side by side; any difference is a crash for the fuzzer to keep. With bit
 // 0x40 of the first byte set, the rest drives the command line tool instead: its
-// argument parser and its UTF-8 and ANSI output.
+// argument parser and its UTF-8 and ANSI output; with bit 0x80, its salvage mode: the run
+// finder's fast paths against its plain way, and its output against a plain encoding.
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using lumvex::testing::ComparisonCase;
     constexpr std::size_t kHead = 6;
     if (size < kHead) {
+        return 0;
+    }
+    if (data[0] & 0x80) {
+        std::size_t const piece = 1 + (data[1] | (data[2] << 8));
+        std::size_t const kept[] = {0, 128, 1000, 4096};
+        auto problem = lumvex::testing::checkRecoveryPaths(data + kHead, size - kHead, piece,
+                                                           1 + data[3] % 8, kept[data[4] % 4]);
+        if (problem.empty()) {
+            problem =
+                lumvex::testing::checkRecoveredOutput(data + kHead, size - kHead, 1 + data[5]);
+        }
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            std::abort();
+        }
         return 0;
     }
     if (data[0] & 0x40) {

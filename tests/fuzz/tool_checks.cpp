@@ -4,6 +4,8 @@
 
 #include "cli/command_line.h"
 #include "cli/encoded_output.h"
+#include "cli/recovered_output.h"
+#include "recovery/run_finder.h"
 #include "reference_utf8.h"
 #include "shared/ansi_code_page.h"
 #include "shared/error.h"
@@ -20,6 +22,35 @@ class MemoryStream final : public cli::OutputStream {
     Status commit() override { return Status::success(); }
     std::string text;
 };
+
+struct CollectedUnits final : recovery::RecoveredText {
+    Status write(std::u16string_view more) override {
+        text.append(more);
+        return Status::success();
+    }
+    std::u16string text;
+};
+
+std::u16string recover(const std::uint8_t* data, std::size_t size, std::size_t piece,
+                       std::size_t minLength, std::size_t kept, bool plain) {
+    CollectedUnits out;
+    recovery::RunFinder finder(out, {minLength});
+    if (kept != 0) {
+        finder.setKeptBytesForTesting(kept);
+    }
+    if (plain) {
+        finder.setPlainForTesting();
+    }
+    for (std::size_t at = 0; at < size; at += piece) {
+        if (!finder.feed({data + at, std::min(piece, size - at)}).ok()) {
+            return u"<feed failed>";
+        }
+    }
+    if (!finder.finish().ok()) {
+        return u"<finish failed>";
+    }
+    return out.text;
+}
 
 bool kept(std::uint8_t byte, bool readableOnly) {
     return !readableOnly || byte >= 32 || byte == 9 || byte == 10 || byte == 13;
@@ -78,6 +109,57 @@ std::string checkEncodedOutput(const std::uint8_t* data, std::size_t size, std::
         if (stream.text != expected) {
             return std::string(encoding == cli::Encoding::Ansi ? "ANSI" : "UTF-8") +
                    " output differs from the byte-by-byte encoding";
+        }
+    }
+    return {};
+}
+
+std::string checkRecoveryPaths(const std::uint8_t* data, std::size_t size, std::size_t piece,
+                               std::size_t minLength, std::size_t kept) {
+    if (recover(data, size, piece, minLength, kept, false) !=
+        recover(data, size, piece, minLength, kept, true)) {
+        return "the run finder's fast paths write other text than the plain way";
+    }
+    return {};
+}
+
+std::string checkRecoveredOutput(const std::uint8_t* data, std::size_t size, std::size_t piece) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        units += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    }
+    auto const& table = windows1252Table();
+    for (auto const encoding : {cli::Encoding::Utf8, cli::Encoding::Ansi}) {
+        std::string expected;
+        std::int64_t missing = 0;
+        for (char16_t const unit : units) {
+            if (encoding == cli::Encoding::Utf8) {
+                appendReferenceUtf8(expected, unit);
+                continue;
+            }
+            int byte = 255;
+            while (byte >= 0 && table[byte] != unit) {
+                --byte;
+            }
+            expected += byte >= 0 ? static_cast<char>(byte) : '?';
+            missing += byte < 0;
+        }
+        MemoryStream stream;
+        cli::RecoveredOutput output(stream, encoding, table);
+        for (std::size_t at = 0; at < units.size(); at += piece) {
+            if (!output.write(std::u16string_view(units).substr(at, piece)).ok()) {
+                return "write failed";
+            }
+        }
+        if (!output.flush().ok()) {
+            return "flush failed";
+        }
+        char const* name = encoding == cli::Encoding::Ansi ? "ANSI" : "UTF-8";
+        if (stream.text != expected) {
+            return std::string(name) + " salvage output differs from the unit-by-unit encoding";
+        }
+        if (output.unmappable() != missing) {
+            return std::string(name) + " salvage output miscounts what the code page lacks";
         }
     }
     return {};

@@ -18,4 +18,14 @@ std::string checkArgumentParser(const std::uint8_t* data, std::size_t size);
 std::string checkEncodedOutput(const std::uint8_t* data, std::size_t size, std::size_t piece,
                                bool readableOnly);
 
+// The bytes through the salvage run finder, fed in pieces of `piece` bytes: passing over
+// chunks without a word (and vector classification) must write exactly what classifying
+// every chunk plainly writes.
+std::string checkRecoveryPaths(const std::uint8_t* data, std::size_t size, std::size_t piece,
+                               std::size_t minLength, std::size_t kept);
+
+// The bytes as 16-bit little-endian units through the salvage output, in pieces of `piece`
+// units, in UTF-8 and ANSI, against a unit-by-unit encoding.
+std::string checkRecoveredOutput(const std::uint8_t* data, std::size_t size, std::size_t piece);
+
 }  // namespace lumvex::testing

@@ -40,13 +40,18 @@ inline Bytes operator+(Bytes left, const Bytes& right) {
     return left;
 }
 
-// The whole input through a run finder, fed in pieces of `piece` bytes.
+// The whole input through a run finder, fed in pieces of `piece` bytes; `plain` classifies
+// every chunk in full, without vector instructions.
 inline std::u16string recoverBytes(const Bytes& input, recovery::RecoveryOptions options = {},
-                                   std::size_t piece = 1 << 20, std::size_t kept = 0) {
+                                   std::size_t piece = 1 << 20, std::size_t kept = 0,
+                                   bool plain = false) {
     CollectedText out;
     recovery::RunFinder finder(out, options);
     if (kept != 0) {
         finder.setKeptBytesForTesting(kept);
+    }
+    if (plain) {
+        finder.setPlainForTesting();
     }
     for (std::size_t at = 0; at < input.size(); at += piece) {
         auto const count = std::min(piece, input.size() - at);

@@ -212,6 +212,162 @@ TEST(RunFinder, MatchesAUnitByUnitReference) {
     }
 }
 
+// Binary data with text in between, laid out to stress what the fast path leans on:
+// words that begin or end at chunk edges, in either alignment, runs without a word that
+// outgrow what the finder keeps and then meet one, and bytes that look like letters.
+Bytes binaryWithText(std::mt19937& random) {
+    std::vector<std::u16string> const words{u"Wort", u"über", u"ΛΌΓΟΣ",  u"слово", u"ab",
+                                            u"xyz",  u"Ȁȁ",   u"ẞtraße", u"\r",    u"\x07 "};
+    Bytes input;
+    auto const parts = 1 + random() % 60;
+    for (std::uint32_t i = 0; i < parts; ++i) {
+        switch (random() % 8) {
+            case 0:  // random bytes
+                for (auto n = random() % 400; n > 0; --n) {
+                    input.push_back(static_cast<std::uint8_t>(random()));
+                }
+                break;
+            case 1:  // lowercase letters and bytes that are high bytes of letters
+                for (auto n = random() % 24; n > 0; --n) {
+                    static const std::uint8_t near[] = {'a', 'q',  'z',  0,   3,
+                                                        4,   0x1E, 0x22, 'A', ' '};
+                    input.push_back(near[random() % sizeof near]);
+                }
+                break;
+            case 2: {  // 16-bit text at either alignment
+                if (random() % 2 == 0) {
+                    input.push_back(0);
+                }
+                std::u16string text;
+                for (auto n = 1 + random() % 4; n > 0; --n) {
+                    text += words[random() % words.size()];
+                }
+                input = input + utf16(text);
+                break;
+            }
+            case 3: {  // 8-bit text
+                static const char* const texts[] = {"abcd", "Text hier", "xy", "ein Satz."};
+                input = input + ascii(texts[random() % 4]);
+                break;
+            }
+            case 4: {  // a long run without a word, 8-bit or 16-bit
+                auto const length = random() % 3000;
+                bool const wide = random() % 2 == 0;
+                for (std::uint32_t n = 0; n < length; ++n) {
+                    input.push_back(static_cast<std::uint8_t>(wide ? '0' + n % 10 : 0xA0 + n % 90));
+                    if (wide) {
+                        input.push_back(0);
+                    }
+                }
+                break;
+            }
+            case 5:  // up to a few bytes before or after a chunk edge
+                input.resize((input.size() / 64 + 1) * 64 - 4 + random() % 8,
+                             random() % 2 == 0 ? 0 : 0x01);
+                break;
+            default:
+                input = input + zeros(random() % 200);
+        }
+    }
+    return input;
+}
+
+// The finder passes over chunks without a word and, with AVX2, classifies by vector;
+// run plainly, chunk by chunk, it must write the very same text.
+TEST(RunFinder, FastPathsWriteWhatThePlainWayWrites) {
+    std::mt19937 random(29);
+    for (int round = 0; round < 400; ++round) {
+        auto const input = binaryWithText(random);
+        std::size_t const minLength = 1 + random() % 6;
+        std::size_t const pieces[] = {1 << 20, 1 + random() % 5000, 64};
+        std::size_t const kept[] = {0, 256, 1000};
+        auto const piece = pieces[random() % 3];
+        auto const keep = kept[random() % 3];
+        ASSERT_EQ(recoverBytes(input, {minLength}, piece, keep),
+                  recoverBytes(input, {minLength}, piece, keep, true))
+            << "round " << round << ", " << input.size() << " bytes, min " << minLength
+            << ", piece " << piece << ", kept " << keep;
+    }
+}
+
+// The emitter's rules one unit at a time, as plainly as they can be put.
+struct LiteralEmitter {
+    std::u16string text;
+    bool atLineStart = true, afterSoft = false, afterCr = false;
+
+    void endLine() {
+        afterSoft = afterCr = false;
+        if (!atLineStart) {
+            atLineStart = true;
+            text += u'\n';
+        }
+    }
+    void unit(char16_t unit) {
+        if (unit == u'\r' || unit == u'\n') {
+            if (!(unit == u'\n' && afterCr)) {
+                endLine();
+            }
+            afterCr = unit == u'\r';
+            return;
+        }
+        afterCr = false;
+        bool const soft = (unit < 0x20 && unit != u'\t') || (unit >= 0x7F && unit <= 0x9F) ||
+                          (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x2028 && unit <= 0x202E);
+        if (soft) {
+            if (!afterSoft && !atLineStart) {
+                text += u' ';
+            }
+            afterSoft = true;
+            return;
+        }
+        afterSoft = atLineStart = false;
+        text += unit;
+    }
+};
+
+// Long plain stretches go out in blocks; what breaks a block may stand anywhere in it.
+TEST(TextEmitter, WritesWhatTheRulesOneUnitAtATimeWrite) {
+    std::mt19937 random(5);
+    // The ends of each range that breaks a plain stretch, and their neighbours that do not.
+    char16_t const edges[] = {u'\r',  u'\n',  u'\t',  0x1F,   0x20,   0x7E,   0x7F,   0x9F,  0xA0,
+                              0x200A, 0x200B, 0x200F, 0x2010, 0x2027, 0x2028, 0x202E, 0x202F};
+    for (int round = 0; round < 300; ++round) {
+        int const width = 1 + static_cast<int>(random() % 2);
+        Bytes bytes;
+        for (auto n = random() % 600; n > 0; --n) {
+            char16_t unit = random() % 40 == 0 ? edges[random() % std::size(edges)]
+                                               : static_cast<char16_t>(u'a' + random() % 26);
+            if (random() % 50 == 0) {
+                unit = static_cast<char16_t>(random() % (width == 1 ? 0x100 : 0x2300));
+            }
+            bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+            if (width == 2) {
+                bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+            }
+        }
+        CollectedText out;
+        TextEmitter emitter(out);
+        LiteralEmitter literal;
+        std::size_t const count = bytes.size() / width;
+        for (std::size_t at = 0; at < count;) {
+            std::size_t const part = std::min<std::size_t>(count - at, 1 + random() % 100);
+            ASSERT_TRUE(emitter.units(bytes.data() + at * width, part, width).ok());
+            for (std::size_t i = at; i < at + part; ++i) {
+                literal.unit(width == 1
+                                 ? windows1252Table()[bytes[i]]
+                                 : static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+            }
+            at += part;
+            if (random() % 4 == 0) {
+                ASSERT_TRUE(emitter.endLine().ok());
+                literal.endLine();
+            }
+        }
+        ASSERT_TRUE(emitter.flush().ok());
+        ASSERT_EQ(out.text, literal.text) << "round " << round << ", width " << width;
+    }
+}
+
 TEST(CharacterClasses, VectorTestsAgreeWithTheTables) {
     Bytes all(256);
     for (int byte = 0; byte < 256; ++byte) {
