@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::size_t kBlock = 1024 * 1024;
 constexpr std::size_t kStep = 8;  // units looked at at once
-// Room for one step after the block is full: three bytes a unit at most.
-constexpr std::size_t kCapacity = kBlock + 3 * kStep;
+// Room for one step after the block is full: three bytes a unit at most, and the vector
+// stores' overhang.
+constexpr std::size_t kCapacity = kBlock + 64;
 
 // Writes the UTF-8 form of `unit` at `out` and returns its length. The run finder reads
 // no surrogates: every unit is a character of its own.
@@ -96,6 +97,48 @@ LUMVEX_SSE41 std::size_t twoByteStep(const char16_t* units, char* out) {
     return first + static_cast<std::size_t>(__builtin_popcount(keep >> 8));
 }
 
+// The same for any `kStep` units, up to three bytes each: four units at a time, each as
+// its three-byte form in a 32-bit lane, of which the bytes its length does not need are
+// squeezed out. `out` has room for 32 bytes.
+LUMVEX_SSE41 std::size_t anyStep(const char16_t* units, char* out) {
+    __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    auto const& patterns = kCompact.bytes;
+    std::size_t written = 0;
+    for (int half = 0; half < 2; ++half) {
+        __m128i const u = _mm_cvtepu16_epi32(half == 0 ? v : _mm_srli_si128(v, 8));
+        __m128i const twoBytes = _mm_cmpgt_epi32(u, _mm_set1_epi32(0x7F));
+        __m128i const threeBytes = _mm_cmpgt_epi32(u, _mm_set1_epi32(0x7FF));
+        __m128i const six = _mm_set1_epi32(0x3F);
+        __m128i const mark = _mm_set1_epi32(0x80);
+        __m128i const last = _mm_or_si128(mark, _mm_and_si128(u, six));
+        __m128i const middle = _mm_or_si128(mark, _mm_and_si128(_mm_srli_epi32(u, 6), six));
+        __m128i lead =
+            _mm_blendv_epi8(u, _mm_or_si128(_mm_set1_epi32(0xC0), _mm_srli_epi32(u, 6)), twoBytes);
+        lead = _mm_blendv_epi8(lead, _mm_or_si128(_mm_set1_epi32(0xE0), _mm_srli_epi32(u, 12)),
+                               threeBytes);
+        __m128i const second = _mm_blendv_epi8(last, middle, threeBytes);
+        __m128i const forms =
+            _mm_or_si128(lead, _mm_or_si128(_mm_slli_epi32(second, 8), _mm_slli_epi32(last, 16)));
+        __m128i const kept =
+            _mm_or_si128(_mm_set1_epi32(0xFF),
+                         _mm_or_si128(_mm_and_si128(twoBytes, _mm_set1_epi32(0xFF00)),
+                                      _mm_and_si128(threeBytes, _mm_set1_epi32(0xFF0000))));
+        auto const keep = static_cast<unsigned>(_mm_movemask_epi8(kept));
+        __m128i const low =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(patterns[keep & 0xFF].data()));
+        __m128i const high = _mm_add_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(patterns[keep >> 8].data())),
+            _mm_set1_epi8(8));
+        __m128i const packed = _mm_shuffle_epi8(forms, _mm_unpacklo_epi64(low, high));
+        auto const first = static_cast<std::size_t>(__builtin_popcount(keep & 0xFF));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written + first),
+                         _mm_unpackhi_epi64(packed, packed));
+        written += first + static_cast<std::size_t>(__builtin_popcount(keep >> 8));
+    }
+    return written;
+}
+
 bool haveTwoByteStep() {
     static bool const have = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
                              __builtin_cpu_supports("popcnt");
@@ -103,6 +146,9 @@ bool haveTwoByteStep() {
 }
 #else
 std::size_t twoByteStep(const char16_t*, char*) {
+    return 0;
+}
+std::size_t anyStep(const char16_t*, char*) {
     return 0;
 }
 bool haveTwoByteStep() {
@@ -139,6 +185,9 @@ Status RecoveredOutput::write(std::u16string_view text) {
             written = kStep;
         } else if (twoByteSteps) {
             written = twoByteStep(text.data() + i, out + used);
+            if (written == 0) {
+                written = anyStep(text.data() + i, out + used);
+            }
         }
         if (written > 0) {
             used += written;
