@@ -195,12 +195,53 @@ LUMVEX_RECOVERY_AVX2 void chunkMasksAvx2(const std::uint8_t* p, ChunkMasks& mask
     }
 }
 
+LUMVEX_RECOVERY_AVX2 std::int64_t total(__m256i v) {
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+    std::int64_t sum = 0;
+    for (auto lane : lanes) {
+        sum += lane;
+    }
+    return sum;
+}
+
+// Adds up the readable units, letters and spaces among the first `count` 16-bit units at
+// `p`, eight at a time, from the class table by gather; returns how many it took (all but
+// fewer than eight). Runs hold no unit above U+22FF; the clamp keeps any other unit's load
+// within the table.
+LUMVEX_RECOVERY_AVX2 std::size_t countUnitsAvx2(const std::uint8_t* p, std::size_t count,
+                                                const std::uint8_t* table, std::int64_t& readable,
+                                                std::int64_t& letters, std::int64_t& spaces) {
+    __m256i const one = _mm256_set1_epi32(1);
+    __m256i readableSum = _mm256_setzero_si256();
+    __m256i letterSum = _mm256_setzero_si256();
+    __m256i spaceSum = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i index =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i)));
+        index = _mm256_min_epu32(index, _mm256_set1_epi32(65536 - 4));
+        __m256i const bits = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 1);
+        readableSum = _mm256_add_epi32(readableSum, _mm256_and_si256(bits, one));
+        letterSum = _mm256_add_epi32(letterSum, _mm256_and_si256(_mm256_srli_epi32(bits, 1), one));
+        spaceSum = _mm256_add_epi32(spaceSum, _mm256_and_si256(_mm256_srli_epi32(bits, 2), one));
+    }
+    readable += total(readableSum);
+    letters += total(letterSum);
+    spaces += total(spaceSum);
+    return i;
+}
+
 bool haveAvx2() {
     static bool const have = __builtin_cpu_supports("avx2");
     return have;
 }
 #else
 void chunkMasksAvx2(const std::uint8_t*, ChunkMasks&) {}
+std::size_t countUnitsAvx2(const std::uint8_t*, std::size_t, const std::uint8_t*, std::int64_t&,
+                           std::int64_t&, std::int64_t&) {
+    return 0;
+}
 bool haveAvx2() {
     return false;
 }
@@ -587,7 +628,12 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
             spaces += (bits >> 2) & 1;
         }
     } else {
-        for (std::size_t i = first; i < last; ++i) {
+        std::size_t i = first;
+        if (vectors) {
+            i += countUnitsAvx2(p + 2 * first, last - first, units.data(), readable, letters,
+                                spaces);
+        }
+        for (; i < last; ++i) {
             unsigned const bits = units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];
             readable += bits & kReadable;
             letters += (bits >> 1) & 1;
