@@ -321,8 +321,7 @@ struct RunFinder::Measure {
 };
 
 RunFinder::RunFinder(RecoveredText& out, RecoveryOptions options)
-    : out(out),
-      options(options),
+    : options(options),
       keepLimit(kDefaultKeep),
       emitter(out),
       lanes(new Lane[3]),

@@ -77,7 +77,6 @@ class RunFinder {
     Status keepWithinLimit();
     Status process(bool last);
 
-    RecoveredText& out;
     RecoveryOptions options;
     std::size_t keepLimit;
     TextEmitter emitter;
