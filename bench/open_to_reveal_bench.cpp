@@ -22,6 +22,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_files.h"
 #include "fixed_file_dialog.h"
 #include "literal_scan.h"
 #include "main_window/qt/form1.h"
@@ -36,27 +37,6 @@ using namespace lumvex;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Words and CR LF line ends, like a text file or the strings of a program.
-std::string textLike(std::size_t size) {
-    static const char* words[] = {"Datei ", "Text ",  "lesbar ",  "Lumvex ",      "0x1F ",
-                                  "und ",   "Bytes ", "Zeichen ", "\xE4nderung ", "Kopf "};
-    std::mt19937 random(1);
-    std::string out;
-    out.reserve(size + 16);
-    std::size_t column = 0;
-    while (out.size() < size) {
-        auto const* word = words[random() % 10];
-        out += word;
-        column += std::strlen(word);
-        if (column > 70) {
-            out += "\r\n";
-            column = 0;
-        }
-    }
-    out.resize(size);
-    return out;
-}
 
 // A binary without a single CR or LF, and without NUL so the whole of it is read.
 std::string oneLongLine(std::size_t size) {
@@ -326,8 +306,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     useIconCachingStyle();  // as the program does
     QTemporaryDir folder;
-    auto const small = write(folder, "text-1mb.txt", textLike(1 << 20));
-    auto const large = write(folder, "text-100mb.txt", textLike(100u << 20));
+    auto const small = write(folder, "text-1mb.txt", bench::textLike(1 << 20));
+    auto const large = write(folder, "text-100mb.txt", bench::textLike(100u << 20));
     auto const line = write(folder, "binary-5mb-no-breaks.bin", oneLongLine(5u << 20));
 
     openWithForm(small);  // warm up: fonts and styles load on first use, for both designs
@@ -358,7 +338,7 @@ int main(int argc, char* argv[]) {
     print("5 MB without line breaks", openWithForm(line));
 
     {
-        auto const huge = write(folder, "text-1gb.txt", textLike(std::size_t{1} << 30));
+        auto const huge = write(folder, "text-1gb.txt", bench::textLike(std::size_t{1} << 30));
         resetPeakResident();
         auto const before = peakResidentMiB();
         auto const gigabyte = openWithForm(huge);

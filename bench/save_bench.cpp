@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "output_document/qt/document_window.h"
 #include "output_document/qt/document_window_output.h"
 #include "output_document/qt/text_view.h"
@@ -39,27 +40,6 @@ using namespace lumvex;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Words and CR LF line ends, with an umlaut, like a text file or the strings of a program.
-std::string textLike(std::size_t size) {
-    static const char* words[] = {"Datei ", "Text ",  "lesbar ",  "Lumvex ",      "0x1F ",
-                                  "und ",   "Bytes ", "Zeichen ", "\xE4nderung ", "Kopf "};
-    std::mt19937 random(1);
-    std::string out;
-    out.reserve(size + 16);
-    std::size_t column = 0;
-    while (out.size() < size) {
-        auto const* word = words[random() % 10];
-        out += word;
-        column += std::strlen(word);
-        if (column > 70) {
-            out += "\r\n";
-            column = 0;
-        }
-    }
-    out.resize(size);
-    return out;
-}
 
 struct Figures {
     double wallSeconds = 0;
@@ -276,7 +256,7 @@ int main(int argc, char* argv[]) {
     for (auto const mebibytes : sizes) {
         auto const input = QFile::encodeName(folder.filePath("input.bin")).toStdString();
         auto const toolOutput = QFile::encodeName(folder.filePath("tool.txt")).toStdString();
-        { std::ofstream(input, std::ios::binary) << textLike(mebibytes << 20); }
+        { std::ofstream(input, std::ios::binary) << bench::textLike(mebibytes << 20); }
         // The tool's text fills the document; then the two take turns, so that neither
         // meets the other's file still on its way to the disk more often.
         Figures tool = runTool(input, toolOutput);

@@ -1,6 +1,7 @@
 #include "bench_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string_view>
@@ -169,6 +170,26 @@ void warmPageCache(const std::filesystem::path& path) {
     std::vector<char> buffer(1 << 20);
     while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
     }
+}
+
+std::string textLike(std::size_t size) {
+    static const char* words[] = {"Datei ", "Text ",  "lesbar ",  "Lumvex ",      "0x1F ",
+                                  "und ",   "Bytes ", "Zeichen ", "\xE4nderung ", "Kopf "};
+    std::mt19937 random(1);
+    std::string out;
+    out.reserve(size + 16);
+    std::size_t column = 0;
+    while (out.size() < size) {
+        auto const* word = words[random() % 10];
+        out += word;
+        column += std::strlen(word);
+        if (column > 70) {
+            out += "\r\n";
+            column = 0;
+        }
+    }
+    out.resize(size);
+    return out;
 }
 
 }  // namespace lumvex::bench

@@ -24,6 +24,10 @@ std::vector<BenchFile> prepareBenchFiles(const std::filesystem::path& folder, st
 // tables of small numbers and stretches of 8-bit text), each `size` bytes.
 std::vector<BenchFile> prepareSalvageFiles(const std::filesystem::path& folder, std::uint64_t size);
 
+// Words and CR LF line ends with an umlaut, `size` bytes of Windows-1252: like a text file
+// or the strings of a program. The same for the same size in every run.
+std::string textLike(std::size_t size);
+
 // Reads the whole file once so that every contender starts from the page cache.
 void warmPageCache(const std::filesystem::path& path);
 

@@ -19,6 +19,7 @@
 
 #include "recovery/character_classes.h"
 #include "recovery_test_support.h"
+#include "reference_utf8.h"
 
 namespace lumvex::testing {
 namespace {
@@ -98,16 +99,7 @@ std::vector<Sample> samples() {
 std::string utf8(std::u16string_view text) {
     std::string out;
     for (char16_t unit : text) {
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
+        appendReferenceUtf8(out, unit);
     }
     return out;
 }

@@ -5,8 +5,8 @@
 namespace lumvex::testing {
 
 // One UTF-16 unit in UTF-8, written straight from the encoding's table: the reference
-// that the fast converters are held to. The code pages give no surrogates, so a unit
-// is always a whole character here.
+// that the fast converters are held to. Surrogates are not paired up: the code pages and
+// the sample texts it serves hold none.
 inline void appendReferenceUtf8(std::string& out, char16_t unit) {
     if (unit < 0x80) {
         out += static_cast<char>(unit);
