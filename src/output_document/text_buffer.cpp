@@ -97,17 +97,21 @@ void TextBuffer::reserveMore(std::size_t count) noexcept {
 
 // --- reading ----------------------------------------------------------------------------
 
+// Keeps the piece at `place` at hand: reads and line lookups tend to stay in one piece.
+void TextBuffer::remember(const PieceTable::Place& place) const {
+    auto const& piece = pieces.at(place);
+    auto const inner = piece.breaks - (endsLine(piece.last()) ? 1 : 0);
+    hot = {place.start,
+           place.start + piece.length,
+           &piece,
+           place.breaksBefore + 1,
+           place.breaksBefore + inner,
+           piece.store->firstStartAfter(piece.offset)};
+}
+
 const Piece& TextBuffer::pieceAt(std::size_t position, std::size_t& start) const {
     if (hot.piece == nullptr || position < hot.start || position >= hot.end) {
-        auto const place = pieces.findUnit(position);
-        auto const& piece = pieces.at(place);
-        auto const inner = piece.breaks - (endsLine(piece.last()) ? 1 : 0);
-        hot = {place.start,
-               place.start + piece.length,
-               &piece,
-               place.breaksBefore + 1,
-               place.breaksBefore + inner,
-               piece.store->firstStartAfter(piece.offset)};
+        remember(pieces.findUnit(position));
     }
     start = hot.start;
     return *hot.piece;
@@ -188,15 +192,7 @@ std::size_t TextBuffer::lineStart(std::size_t line) const {
         return 0;
     }
     if (hot.piece == nullptr || line < hot.firstBreak || line > hot.lastBreak) {
-        auto const place = pieces.findBreak(line);
-        auto const& piece = pieces.at(place);
-        auto const inner = piece.breaks - (endsLine(piece.last()) ? 1 : 0);
-        hot = {place.start,
-               place.start + piece.length,
-               &piece,
-               place.breaksBefore + 1,
-               place.breaksBefore + inner,
-               piece.store->firstStartAfter(piece.offset)};
+        remember(pieces.findBreak(line));
         if (line > hot.lastBreak) {
             return hot.end;  // the line end that the piece's last unit makes
         }

@@ -95,6 +95,7 @@ class TextBuffer {
     void releaseUnusedStores() const;
     bool heldBySnapshot(const TextStore* store) const;
     void forget() const { hot = {}; }
+    void remember(const PieceTable::Place& place) const;
     const Piece& pieceAt(std::size_t position, std::size_t& start) const;
 
     // Every store that pieces of the text or of the history point into; the first one

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "hidden_document_window.h"
 #include "output_document/qt/document_window.h"
 #include "output_document/qt/document_window_output.h"
 #include "output_document/qt/find_replace_dialog.h"
@@ -100,13 +101,7 @@ class DesktopEditingTest : public QObject {
         auto created = factory.createDocument();
         QVERIFY(created.status.ok());
         QVERIFY(created.document->append(content).ok());
-        window = nullptr;
-        for (auto* widget : QApplication::topLevelWidgets()) {
-            if (auto* candidate = qobject_cast<DocumentWindow*>(widget);
-                candidate && !candidate->isVisible()) {
-                window = candidate;
-            }
-        }
+        window = hiddenDocumentWindow();
         QVERIFY(window);
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();

@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <csignal>
 
+#include "hidden_document_window.h"
 #include "output_document/qt/document_window_output.h"
 #include "output_document/qt/save_progress.h"
 #include "output_document/qt/text_view.h"
@@ -112,13 +113,7 @@ class DocumentWindowTest : public QObject {
         auto created = factory.createDocument();
         QVERIFY(created.status.ok());
         QVERIFY(created.document->append(content).ok());
-        window = nullptr;
-        for (auto* widget : QApplication::topLevelWidgets()) {
-            if (auto* candidate = qobject_cast<DocumentWindow*>(widget);
-                candidate && !candidate->isVisible()) {
-                window = candidate;
-            }
-        }
+        window = hiddenDocumentWindow();
         QVERIFY(window);
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
