@@ -25,9 +25,7 @@ std::string readAll(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace
-
-bool registerFakeWord() {
+bool registerOnce() {
     std::wstring command =
         L"\"" + (programFolder() / L"fake_word.exe").wstring() + L"\" /RegServer";
     STARTUPINFOW startup{};
@@ -42,6 +40,20 @@ bool registerFakeWord() {
     DWORD exitCode = 1;
     return ::WaitForSingleObject(running.get(), 60000) == WAIT_OBJECT_0 &&
            ::GetExitCodeProcess(running.get(), &exitCode) && exitCode == 0;
+}
+
+}  // namespace
+
+// Test programs running side by side register in the same registry, and under Wine one
+// of two registrations at the same moment can fail; the next attempt finds it quiet.
+bool registerFakeWord() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (registerOnce()) {
+            return true;
+        }
+        ::Sleep(500);
+    }
+    return false;
 }
 
 FakeWordSession::FakeWordSession(const std::wstring& failSwitch) {
