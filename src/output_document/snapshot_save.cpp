@@ -1,11 +1,13 @@
 #include "output_document/snapshot_save.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "output_document/open_document.h"
 #include "output_document/text_encoder.h"
+#include "output_document/zip_writer.h"
 
 namespace lumvex {
 namespace {
@@ -49,37 +51,63 @@ WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, Atom
     return {Status::success(), false};
 }
 
-// An OpenDocument file is a zip whose entry sizes come first, so it is made whole in
-// memory and then written in blocks.
+// A zip names an entry's size and checksum before its data, so content.xml is made
+// twice: once to learn them, once to write it. Memory stays a block, whatever the size.
+class OpenDocumentPass {
+  public:
+    using Take = std::function<Status(std::string_view)>;
+
+    // Makes content.xml of `text`, handing it to `take` a block at a time; each of the two
+    // passes (0, 1) counts for half of the progress.
+    static WrittenSnapshot run(const TextSnapshot& text, SaveControl& control, std::size_t pass,
+                               const Take& take) {
+        std::string block;
+        block.reserve(kBlockUnits * 4);
+        ContentXml xml(block);
+        std::size_t done = 0;
+        for (auto stretch : text.stretches()) {
+            while (!stretch.empty()) {
+                if (control.cancelled.load(std::memory_order_relaxed)) {
+                    return {Status::success(), true};
+                }
+                auto const part = stretch.substr(0, kBlockUnits);
+                xml.add(part);
+                if (auto status = take(block); !status) {
+                    return {std::move(status), false};
+                }
+                block.clear();
+                stretch.remove_prefix(part.size());
+                done += part.size();
+                control.unitsDone.store((pass * text.size() + done) / 2, std::memory_order_relaxed);
+            }
+        }
+        xml.finish();
+        return {take(block), false};
+    }
+};
+
 WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
                                   SaveControl& control) {
-    std::string bytes;
-    try {
-        std::u16string joined;
-        joined.reserve(text.size());
-        for (auto const stretch : text.stretches()) {
-            joined += stretch;
-        }
-        bytes = openDocumentFile(joined);
-    } catch (const std::bad_alloc&) {
-        return {outOfMemory(), false};
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    auto measured = OpenDocumentPass::run(text, control, 0, [&](std::string_view bytes) {
+        size += bytes.size();
+        crc = crc32(bytes, crc);
+        return Status::success();
+    });
+    if (!measured.status || measured.cancelled) {
+        return measured;
     }
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        if (control.cancelled.load(std::memory_order_relaxed)) {
-            return {Status::success(), true};
-        }
-        auto const part = rest.substr(0, kBlockUnits * 2);
-        if (auto status = file.write(part); !status) {
-            return {std::move(status), false};
-        }
-        rest.remove_prefix(part.size());
-        // Progress in units of the text, as far as the bytes written stand for them.
-        auto const written = static_cast<double>(bytes.size() - rest.size()) / bytes.size();
-        control.unitsDone.store(static_cast<std::size_t>(written * text.size()),
-                                std::memory_order_relaxed);
+    ZipWriter zip([&file](std::string_view bytes) { return file.write(bytes); });
+    if (auto status = beginOpenDocument(zip, size, crc); !status) {
+        return {std::move(status), false};
     }
-    return {Status::success(), false};
+    auto written = OpenDocumentPass::run(
+        text, control, 1, [&zip](std::string_view bytes) { return zip.write(bytes); });
+    if (!written.status || written.cancelled) {
+        return written;
+    }
+    return {zip.finish(), false};
 }
 
 }  // namespace
