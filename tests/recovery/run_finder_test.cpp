@@ -360,10 +360,12 @@ TEST(TextEmitter, WritesWhatTheRulesOneUnitAtATimeWrite) {
                               0x200A, 0x200B, 0x200F, 0x2010, 0x2027, 0x2028, 0x202E, 0x202F};
     for (int round = 0; round < 300; ++round) {
         int const width = 1 + static_cast<int>(random() % 2);
+        // Sparse breaks stand alone in a block; dense ones meet at its edges and each other.
+        auto const sparse = round % 3 == 0 ? 4 : 40;
         Bytes bytes;
         for (auto n = random() % 600; n > 0; --n) {
-            char16_t unit = random() % 40 == 0 ? edges[random() % std::size(edges)]
-                                               : static_cast<char16_t>(u'a' + random() % 26);
+            char16_t unit = random() % sparse == 0 ? edges[random() % std::size(edges)]
+                                                   : static_cast<char16_t>(u'a' + random() % 26);
             if (random() % 50 == 0) {
                 unit = static_cast<char16_t>(random() % (width == 1 ? 0x100 : 0x2300));
             }
