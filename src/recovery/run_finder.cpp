@@ -311,7 +311,8 @@ struct RunFinder::Lane {
     }
 };
 
-// A run without the controls at its ends, and what it holds.
+// A run without the controls at its ends, and what it holds: counted in full, or with
+// AVX2 as far as it takes to tell whether the run `looksLikeText`.
 struct RunFinder::Measure {
     std::int64_t start = 0;
     std::int64_t end = 0;
@@ -646,8 +647,24 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
     } else {
         std::size_t i = first;
         if (vectors) {
-            i += countUnitsAvx2(p + 2 * first, last - first, units.data(), readable, letters,
-                                spaces);
+            // Text is told long before its end as a rule: once enough units are readable
+            // and the letters lead the other visible characters by as many units as are
+            // left, the rest cannot turn the verdict, and counting stops.
+            constexpr std::size_t kBlockUnits = 1024;
+            while (i < last) {
+                std::size_t const block = std::min(kBlockUnits, last - i);
+                std::size_t const took =
+                    countUnitsAvx2(p + 2 * i, block, units.data(), readable, letters, spaces);
+                i += took;
+                std::int64_t const others = readable - letters - spaces;
+                if (took < block) {
+                    break;  // the last few, one by one
+                }
+                if (readable >= std::int64_t(options.minLength) &&
+                    letters - others >= std::int64_t(last - i)) {
+                    i = last;
+                }
+            }
         }
         for (; i < last; ++i) {
             unsigned const bits = units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];

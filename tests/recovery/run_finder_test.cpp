@@ -302,6 +302,17 @@ TEST(RunFinder, FastPathsWriteWhatThePlainWayWrites) {
             utf16(std::u16string(lead, u'\x07') + u"Wort" + std::u16string(100, u' ')) + zeros(200);
         ASSERT_EQ(recoverBytes(input), recoverBytes(input, {}, 1 << 20, 0, true)) << lead;
     }
+    // Long 16-bit runs whose letters lead at first and are caught up with at the end, or
+    // nearly: the verdict holds only once all of it is counted.
+    for (std::size_t letters : {1030, 1500, 2100}) {
+        for (std::size_t digits = letters - 3; digits <= letters + 3; ++digits) {
+            auto const input = zeros(2) +
+                               utf16(std::u16string(letters, u'a') + std::u16string(digits, u'1')) +
+                               zeros(2);
+            ASSERT_EQ(recoverBytes(input), recoverBytes(input, {}, 1 << 20, 0, true))
+                << letters << " " << digits;
+        }
+    }
     std::mt19937 random(29);
     for (int round = 0; round < 400; ++round) {
         auto const input = binaryWithText(random);
