@@ -144,38 +144,27 @@ LUMVEX_SSE41 std::size_t anyStep(const char16_t* units, char* out) {
 #define LUMVEX_CLI_AVX2 1
 #define LUMVEX_AVX2 __attribute__((target("avx2,popcnt")))
 
-// pshufb patterns for one 128-bit lane of `sixteenStepAvx2`, with 0x80 (a zero byte) where
-// nothing is taken.
+// pshufb patterns for one 128-bit lane of `sixteenStepAvx2`: four units as [lead or ASCII,
+// second, third, 0] quads, to the bytes their forms need; 0x80 (a zero byte) where nothing
+// is taken. Index: bits 0..3 for the units of two bytes or more, bits 4..7 for those of
+// three.
 struct Utf8Patterns {
-    // Eight units as [lead or ASCII, trail] pairs; index: which of them need the trail.
-    alignas(16) std::array<std::array<std::uint8_t, 16>, 256> twoBytes;
-    // Four units as [lead or ASCII, second, third, 0] quads; index: bits 0..3 for those
-    // of two bytes or more, bits 4..7 for those of three.
-    alignas(16) std::array<std::array<std::uint8_t, 16>, 256> anyBytes;
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 256> lanes;
 };
 
 constexpr Utf8Patterns makeUtf8Patterns() {
     Utf8Patterns patterns{};
     for (int index = 0; index < 256; ++index) {
-        auto& two = patterns.twoBytes[index];
-        auto& any = patterns.anyBytes[index];
-        two.fill(0x80);
-        any.fill(0x80);
+        auto& pattern = patterns.lanes[index];
+        pattern.fill(0x80);
         int taken = 0;
-        for (int unit = 0; unit < 8; ++unit) {
-            two[taken++] = static_cast<std::uint8_t>(2 * unit);
-            if ((index >> unit) & 1) {
-                two[taken++] = static_cast<std::uint8_t>(2 * unit + 1);
-            }
-        }
-        taken = 0;
         for (int unit = 0; unit < 4; ++unit) {
-            any[taken++] = static_cast<std::uint8_t>(4 * unit);
+            pattern[taken++] = static_cast<std::uint8_t>(4 * unit);
             if ((index >> unit) & 1) {
-                any[taken++] = static_cast<std::uint8_t>(4 * unit + 1);
+                pattern[taken++] = static_cast<std::uint8_t>(4 * unit + 1);
             }
             if ((index >> (unit + 4)) & 1) {
-                any[taken++] = static_cast<std::uint8_t>(4 * unit + 2);
+                pattern[taken++] = static_cast<std::uint8_t>(4 * unit + 2);
             }
         }
     }
@@ -199,9 +188,10 @@ LUMVEX_AVX2 inline void storeLanes(char* out, __m256i packed, std::size_t first)
 }
 
 // The UTF-8 form of the 16 units at `units`, written to `out` (room for 64 bytes); returns
-// its length. ASCII is packed; units below U+0800 become their two-byte forms in 16-bit
-// lanes; any others their three-byte forms in 32-bit lanes, eight at a time. The bytes a
-// form does not need are squeezed out by pattern, each 128-bit lane for itself.
+// its length. ASCII is packed; other units become their forms of up to three bytes in
+// 32-bit lanes, eight at a time, and the bytes a form does not need are squeezed out by
+// pattern, each 128-bit lane for itself. One way for all lengths: in mixed text a choice
+// between a way for one or two bytes and one for three is often guessed wrong.
 LUMVEX_AVX2 std::size_t sixteenStepAvx2(const char16_t* units, char* out) {
     __m256i const v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units));
     if (_mm256_testz_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
@@ -209,25 +199,6 @@ LUMVEX_AVX2 std::size_t sixteenStepAvx2(const char16_t* units, char* out) {
             _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
         return 16;
-    }
-    if (_mm256_testz_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)))) {
-        __m256i const ascii = _mm256_cmpgt_epi16(_mm256_set1_epi16(0x80), v);
-        __m256i const lead = _mm256_or_si256(_mm256_set1_epi16(0xC0), _mm256_srli_epi16(v, 6));
-        __m256i const trail =
-            _mm256_or_si256(_mm256_set1_epi16(0x80), _mm256_and_si256(v, _mm256_set1_epi16(0x3F)));
-        __m256i const forms =
-            _mm256_or_si256(_mm256_blendv_epi8(lead, v, ascii), _mm256_slli_epi16(trail, 8));
-        // One bit a unit: bits 0..7 the first lane's, bits 16..23 the second's.
-        auto const wide =
-            ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, ascii)));
-        unsigned const low = wide & 0xFF;
-        unsigned const high = (wide >> 16) & 0xFF;
-        auto const& patterns = kUtf8Patterns.twoBytes;
-        __m256i const packed =
-            _mm256_shuffle_epi8(forms, patternPair(patterns[low], patterns[high]));
-        auto const first = static_cast<std::size_t>(8 + __builtin_popcount(low));
-        storeLanes(out, packed, first);
-        return first + 8 + static_cast<std::size_t>(__builtin_popcount(high));
     }
     std::size_t written = 0;
     for (int half = 0; half < 2; ++half) {
@@ -252,7 +223,7 @@ LUMVEX_AVX2 std::size_t sixteenStepAvx2(const char16_t* units, char* out) {
             static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(threeBytes)));
         unsigned const low = (two & 0xF) | ((three & 0xF) << 4);
         unsigned const high = (two >> 4) | ((three >> 4) << 4);
-        auto const& patterns = kUtf8Patterns.anyBytes;
+        auto const& patterns = kUtf8Patterns.lanes;
         __m256i const packed =
             _mm256_shuffle_epi8(forms, patternPair(patterns[low], patterns[high]));
         auto const first = static_cast<std::size_t>(4 + __builtin_popcount(low));
