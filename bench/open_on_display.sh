@@ -36,9 +36,15 @@ openbox >/dev/null 2>&1 &
 wm=$!
 xserver=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1)
 
-# Processor time in nanoseconds of all threads of the given processes.
+# Processor time in nanoseconds of the program (first argument), counted by the kernel for
+# the whole process, so threads that ended before the window mapped count too (in steps of
+# a clock tick), and of the threads of the other processes (exact; they live on).
 cpu_ns() {
-    local total=0 pid task
+    local program=$1 pid task
+    shift
+    local fields
+    read -r -a fields <<<"$(sed 's/.*) //' /proc/"$program"/stat 2>/dev/null || echo)"
+    local total=$(((${fields[11]:-0} + ${fields[12]:-0}) * 1000000000 / $(getconf CLK_TCK)))
     for pid in "$@"; do
         for task in /proc/"$pid"/task/*/schedstat; do
             total=$((total + $(cut -d' ' -f1 "$task" 2>/dev/null || echo 0)))

@@ -20,11 +20,11 @@ Error outOfMemory() {
     return {ErrorCode::DocumentFailed, {}, "Zum Speichern ist nicht genug Arbeitsspeicher frei."};
 }
 
-WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
-                               SaveControl& control) {
-    auto const buffer = std::make_unique<char[]>(TextEncoder::kBytesPerUnit * kBlockUnits +
-                                                 TextEncoder::kFinishBytes);
-    TextEncoder encoder(format);
+// Hands the text to `take` a block at a time and reports `progress(units done)`, up to a
+// cancel or a failure.
+template <typename Progress, typename Take>
+WrittenSnapshot inBlocks(const TextSnapshot& text, SaveControl& control, Progress progress,
+                         Take take) {
     std::size_t done = 0;
     for (auto stretch : text.stretches()) {
         while (!stretch.empty()) {
@@ -32,65 +32,62 @@ WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, Atom
                 return {Status::success(), true};
             }
             auto const part = stretch.substr(0, kBlockUnits);
-            auto* const end = encoder.encode(part, buffer.get());
-            if (auto status =
-                    file.write({buffer.get(), static_cast<std::size_t>(end - buffer.get())});
-                !status) {
+            if (auto status = take(part); !status) {
                 return {std::move(status), false};
             }
             stretch.remove_prefix(part.size());
             done += part.size();
-            control.unitsDone.store(done, std::memory_order_relaxed);
+            control.unitsDone.store(progress(done), std::memory_order_relaxed);
         }
-    }
-    auto* const end = encoder.finish(buffer.get());
-    if (auto status = file.write({buffer.get(), static_cast<std::size_t>(end - buffer.get())});
-        !status) {
-        return {std::move(status), false};
     }
     return {Status::success(), false};
 }
 
+WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
+                               SaveControl& control) {
+    auto const buffer = std::make_unique<char[]>(TextEncoder::kBytesPerUnit * kBlockUnits +
+                                                 TextEncoder::kFinishBytes);
+    TextEncoder encoder(format);
+    auto const writeUpTo = [&](const char* end) {
+        return file.write({buffer.get(), static_cast<std::size_t>(end - buffer.get())});
+    };
+    auto written = inBlocks(
+        text, control, [](std::size_t done) { return done; },
+        [&](std::u16string_view part) { return writeUpTo(encoder.encode(part, buffer.get())); });
+    if (!written.status || written.cancelled) {
+        return written;
+    }
+    return {writeUpTo(encoder.finish(buffer.get())), false};
+}
+
 // A zip names an entry's size and checksum before its data, so content.xml is made
 // twice: once to learn them, once to write it. Memory stays a block, whatever the size.
-class OpenDocumentPass {
-  public:
-    using Take = std::function<Status(std::string_view)>;
-
-    // Makes content.xml of `text`, handing it to `take` a block at a time; each of the two
-    // passes (0, 1) counts for half of the progress.
-    static WrittenSnapshot run(const TextSnapshot& text, SaveControl& control, std::size_t pass,
-                               const Take& take) {
-        std::string block;
-        block.reserve(kBlockUnits * 4);
-        ContentXml xml(block);
-        std::size_t done = 0;
-        for (auto stretch : text.stretches()) {
-            while (!stretch.empty()) {
-                if (control.cancelled.load(std::memory_order_relaxed)) {
-                    return {Status::success(), true};
-                }
-                auto const part = stretch.substr(0, kBlockUnits);
-                xml.add(part);
-                if (auto status = take(block); !status) {
-                    return {std::move(status), false};
-                }
-                block.clear();
-                stretch.remove_prefix(part.size());
-                done += part.size();
-                control.unitsDone.store((pass * text.size() + done) / 2, std::memory_order_relaxed);
-            }
-        }
-        xml.finish();
-        return {take(block), false};
+// Each of the two passes (0, 1) counts for half of the progress.
+WrittenSnapshot contentXmlPass(const TextSnapshot& text, SaveControl& control, std::size_t pass,
+                               const std::function<Status(std::string_view)>& take) {
+    std::string block;
+    block.reserve(kBlockUnits * 4);
+    ContentXml xml(block);
+    auto made = inBlocks(
+        text, control, [&](std::size_t done) { return (pass * text.size() + done) / 2; },
+        [&](std::u16string_view part) {
+            xml.add(part);
+            auto status = take(block);
+            block.clear();
+            return status;
+        });
+    if (!made.status || made.cancelled) {
+        return made;
     }
-};
+    xml.finish();
+    return {take(block), false};
+}
 
 WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
                                   SaveControl& control) {
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
-    auto measured = OpenDocumentPass::run(text, control, 0, [&](std::string_view bytes) {
+    auto measured = contentXmlPass(text, control, 0, [&](std::string_view bytes) {
         size += bytes.size();
         crc = crc32(bytes, crc);
         return Status::success();
@@ -102,8 +99,8 @@ WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
     if (auto status = beginOpenDocument(zip, size, crc); !status) {
         return {std::move(status), false};
     }
-    auto written = OpenDocumentPass::run(
-        text, control, 1, [&zip](std::string_view bytes) { return zip.write(bytes); });
+    auto written = contentXmlPass(text, control, 1,
+                                  [&zip](std::string_view bytes) { return zip.write(bytes); });
     if (!written.status || written.cancelled) {
         return written;
     }
