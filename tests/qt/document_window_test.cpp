@@ -347,7 +347,7 @@ class DocumentWindowTest : public QObject {
     }
 
     // Strg+Y redoes as well as the platform's own redo key.
-    void redoWithStrgY() {
+    void redoWithStrgYAndSaveAsWithStrgUmschaltS() {
         openDocument(u"");
         window->show();
         window->activateWindow();
@@ -361,6 +361,10 @@ class DocumentWindowTest : public QObject {
         QCOMPARE(view.text(), u"\nab");
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.text(), u"\nab");
+        // Strg+Umschalt+S asks where to save, as "Speichern unter…" does, and types nothing.
+        QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(dialogs->asked, QStringList{"target"});
         QCOMPARE(view.text(), u"\nab");
     }
 

@@ -107,6 +107,8 @@ void DocumentWindow::createActions() {
     saveAction->setShortcut(QKeySequence::Save);
     saveAsAction =
         file->addAction(QStringLiteral("Speichern &unter…"), this, &DocumentWindow::saveAs);
+    // Named, not taken from the platform's key bindings, which do not all have one.
+    saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
     auto* closeAction = file->addAction(QStringLiteral("S&chließen"), this, &QWidget::close);
     closeAction->setShortcut(QKeySequence::Close);
