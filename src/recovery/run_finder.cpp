@@ -58,6 +58,52 @@ bool isOtherPageHighByte(std::uint8_t byte) {
     return (byte >= 0x01 && byte <= 0x06) || (byte >= 0x1E && byte <= 0x22);
 }
 
+// Per 16-bit unit, whether it is readable, a letter and a space, as three 10-bit fields
+// (bits 0, 10 and 20), so that one addition a unit counts all three.
+constexpr std::size_t kCountedAtOnce = 1023;
+constexpr unsigned kLetterField = 10;
+constexpr unsigned kSpaceField = 20;
+
+const std::array<std::uint32_t, 65536>& unitCounts() {
+    static auto const counts = [] {
+        std::array<std::uint32_t, 65536> table{};
+        auto const& units = unitClasses();
+        for (std::size_t unit = 0; unit < table.size(); ++unit) {
+            unsigned const bits = units[unit];
+            table[unit] = (bits & kReadable) | (((bits & kLetter) != 0) << kLetterField) |
+                          (((bits & kSpace) != 0) << kSpaceField);
+        }
+        return table;
+    }();
+    return counts;
+}
+
+// The sum of the `unitCounts` of the `count` 16-bit units at `p`, at most `kCountedAtOnce`.
+std::uint32_t countUnits(const std::uint8_t* p, std::size_t count) {
+    auto const& counts = unitCounts();
+    auto unitAt = [p](std::size_t i) -> unsigned {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint16_t unit;
+            std::memcpy(&unit, p + 2 * i, 2);
+            return unit;
+        }
+        return unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8);
+    };
+    // Four sums, so that the loads of one unit need not wait for the last addition.
+    std::uint32_t first = 0, second = 0, third = 0, fourth = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        first += counts[unitAt(i)];
+        second += counts[unitAt(i + 1)];
+        third += counts[unitAt(i + 2)];
+        fourth += counts[unitAt(i + 3)];
+    }
+    for (; i < count; ++i) {
+        first += counts[unitAt(i)];
+    }
+    return first + second + third + fourth;
+}
+
 struct HighByteBits {
     std::uint64_t zero = 0;          // the byte is 0
     std::uint64_t otherPage = 0;     // `isOtherPageHighByte`
@@ -207,53 +253,12 @@ LUMVEX_RECOVERY_AVX2 void chunkMasksAvx2(const std::uint8_t* p, ChunkMasks& mask
     }
 }
 
-LUMVEX_RECOVERY_AVX2 std::int64_t total(__m256i v) {
-    alignas(32) std::uint32_t lanes[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
-    std::int64_t sum = 0;
-    for (auto lane : lanes) {
-        sum += lane;
-    }
-    return sum;
-}
-
-// Adds up the readable units, letters and spaces among the first `count` 16-bit units at
-// `p`, eight at a time, from the class table by gather; returns how many it took (all but
-// fewer than eight). Runs hold no unit above U+22FF; the clamp keeps any other unit's load
-// within the table.
-LUMVEX_RECOVERY_AVX2 std::size_t countUnitsAvx2(const std::uint8_t* p, std::size_t count,
-                                                const std::uint8_t* table, std::int64_t& readable,
-                                                std::int64_t& letters, std::int64_t& spaces) {
-    __m256i const one = _mm256_set1_epi32(1);
-    __m256i readableSum = _mm256_setzero_si256();
-    __m256i letterSum = _mm256_setzero_si256();
-    __m256i spaceSum = _mm256_setzero_si256();
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i index =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i)));
-        index = _mm256_min_epu32(index, _mm256_set1_epi32(65536 - 4));
-        __m256i const bits = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 1);
-        readableSum = _mm256_add_epi32(readableSum, _mm256_and_si256(bits, one));
-        letterSum = _mm256_add_epi32(letterSum, _mm256_and_si256(_mm256_srli_epi32(bits, 1), one));
-        spaceSum = _mm256_add_epi32(spaceSum, _mm256_and_si256(_mm256_srli_epi32(bits, 2), one));
-    }
-    readable += total(readableSum);
-    letters += total(letterSum);
-    spaces += total(spaceSum);
-    return i;
-}
-
 bool haveAvx2() {
     static bool const have = __builtin_cpu_supports("avx2");
     return have;
 }
 #else
 void chunkMasksAvx2(const std::uint8_t*, ChunkMasks&) {}
-std::size_t countUnitsAvx2(const std::uint8_t*, std::size_t, const std::uint8_t*, std::int64_t&,
-                           std::int64_t&, std::int64_t&) {
-    return 0;
-}
 bool haveAvx2() {
     return false;
 }
@@ -333,8 +338,8 @@ struct RunFinder::Lane {
     }
 };
 
-// A run without the controls at its ends, and what it holds: counted in full, or with
-// AVX2 as far as it takes to tell whether the run `looksLikeText`.
+// A run without the controls at its ends, and what it holds: counted in full, or for
+// 16-bit runs as far as it takes to tell whether the run `looksLikeText`.
 struct RunFinder::Measure {
     std::int64_t start = 0;
     std::int64_t end = 0;
@@ -684,27 +689,25 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
         }
     } else {
         std::size_t i = first;
-        if (vectors) {
+        if (!countInFull) {
             // Text is told long before its end as a rule: once enough units are readable
             // and the letters lead the other visible characters by as many units as are
             // left, the rest cannot turn the verdict, and counting stops.
-            constexpr std::size_t kBlockUnits = 1024;
             while (i < last) {
-                std::size_t const block = std::min(kBlockUnits, last - i);
-                std::size_t const took =
-                    countUnitsAvx2(p + 2 * i, block, units.data(), readable, letters, spaces);
-                i += took;
+                std::size_t const block = std::min(kCountedAtOnce, last - i);
+                std::uint32_t const sum = countUnits(p + 2 * i, block);
+                readable += sum & 0x3FF;
+                letters += (sum >> kLetterField) & 0x3FF;
+                spaces += sum >> kSpaceField;
+                i += block;
                 std::int64_t const others = readable - letters - spaces;
-                if (took < block) {
-                    break;  // the last few, one by one
-                }
                 if (readable >= std::int64_t(options.minLength) &&
                     letters - others >= std::int64_t(last - i)) {
-                    i = last;
+                    break;
                 }
             }
         }
-        for (; i < last; ++i) {
+        for (; i < last && countInFull; ++i) {
             unsigned const bits = units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];
             readable += bits & kReadable;
             letters += (bits >> 1) & 1;
