@@ -290,16 +290,25 @@ LUMVEX_RECOVERY_AVX2 void maybeLettersAvx2(const std::uint8_t* p, std::uint64_t&
         unit |= bitsAvx2(maybe) << i;
     }
 }
-// Whether the 16-bit lane at `p + alignment` stays within the text ranges through the
-// chunk at `p`, and the `maybeLettersAvx2` bits of the chunk after it.
-LUMVEX_RECOVERY_AVX2 bool textChunkAvx2(const std::uint8_t* p, int alignment,
-                                        std::uint64_t& nextLower, std::uint64_t& nextUnit) {
-    maybeLettersAvx2(p + kChunk, nextLower, nextUnit);
-    return avx2::unitsInTextRanges(p + alignment);
+// Whether the 32 units at `p` all lie in the text ranges; and in `lowOnOtherPage`, bit k
+// when unit k's low byte is a high byte `isOtherPageHighByte` names.
+LUMVEX_RECOVERY_AVX2 bool textChunkAvx2(const std::uint8_t* p, std::uint32_t& lowOnOtherPage) {
+    __m256i on[2];
+    for (int half = 0; half < 2; ++half) {
+        __m256i const low =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half)),
+                             _mm256_set1_epi16(0xFF));
+        on[half] =
+            _mm256_or_si256(avx2::within16(low, 0x01, 0x06), avx2::within16(low, 0x1E, 0x22));
+    }
+    // Packing interleaves the halves' 128-bit lanes; the permutation puts the units in order.
+    __m256i const bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(on[0], on[1]), 0xD8);
+    lowOnOtherPage = static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+    return avx2::unitsInTextRanges(p);
 }
 #else
 void maybeLettersAvx2(const std::uint8_t*, std::uint64_t&, std::uint64_t&) {}
-bool textChunkAvx2(const std::uint8_t*, int, std::uint64_t&, std::uint64_t&) {
+bool textChunkAvx2(const std::uint8_t*, std::uint32_t&) {
     return false;
 }
 #endif
@@ -467,7 +476,7 @@ std::size_t RunFinder::processChunk(std::size_t at, bool last) {
             }
             // The text goes on, mostly, for many chunks more.
             std::size_t took = kChunk;
-            if (active >= 0 && vectors) {
+            if (active >= 0 && vectors && lanes[0].wordLength >= 2) {
                 while (filled - (at + took) > 2 * kChunk && textGoesOn(at + took, active)) {
                     took += kChunk;
                 }
@@ -562,19 +571,30 @@ unsigned RunFinder::lanesWithoutWord(std::size_t at) {
 }
 
 // For the chunk at `at`, after one in which only lane `active` was followed: whether the
-// same holds for it, as `lanesWithoutWord` and the text ranges tell.
+// same holds for it, told from the units of that lane. When they lie in the text ranges,
+// their high bytes are no lowercase letters, and neither is the byte before the first
+// of them, the high byte of a unit in the run; so no 8-bit word of two or more letters
+// starts in the chunk. A unit of the other 16-bit lane between two of them may be a
+// letter only where the low byte of the later one is a high byte `isOtherPageHighByte`
+// names; those after the chunk are looked at one by one.
 bool RunFinder::textGoesOn(std::size_t at, int active) {
-    std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
-    if (maybeAt != offset) {
+    const std::uint8_t* p = buffer.data() + at;
+    int const alignment = lanes[active].alignment;
+    std::uint32_t lowOnOtherPage = 0;
+    if (!textChunkAvx2(p + alignment, lowOnOtherPage)) {
         return false;
     }
-    std::uint64_t const byteBits = maybeByte, unitBits = maybeUnit;
-    bool const inText =
-        textChunkAvx2(buffer.data() + at, lanes[active].alignment, maybeByte, maybeUnit);
-    maybeAt = offset + std::int64_t(kChunk);
-    std::uint64_t const otherLane = active == 1 ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555;
-    return inText && rowsInto(byteBits, maybeByte, lanes[0].wordLength, 1) == 0 &&
-           (rowsInto(unitBits, maybeUnit, lanes[1].wordLength, 2) & otherLane) == 0;
+    // As `maybeLettersPortable` tells for the unit that starts at byte j.
+    auto maybeAt = [p](std::size_t j) -> std::uint64_t {
+        return (p[j + 1] == 0 && p[j] >= 'A') || isOtherPageHighByte(p[j + 1]) ? 1 : 0;
+    };
+    // Bit k: the other lane's unit k, up to the two after the chunk that a word starting
+    // in it may reach.
+    std::uint64_t const maybe = alignment == 0
+                                    ? (lowOnOtherPage >> 1) | (maybeAt(63) << 31) |
+                                          (maybeAt(65) << 32) | (maybeAt(67) << 33)
+                                    : lowOnOtherPage | (maybeAt(64) << 32) | (maybeAt(66) << 33);
+    return (rowsInto(maybe, 0, lanes[1].wordLength, 1) & 0xFFFFFFFF) == 0;
 }
 
 bool RunFinder::inRunAt(const Lane& lane, std::int64_t offset) const {
