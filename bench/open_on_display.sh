@@ -11,6 +11,8 @@
 # Each run prints the wall-clock time and, in brackets, the processor time that the
 # program, the X server and the window manager spent in it together: on a machine that
 # other work shares, the wall clock also counts the time they waited for a processor.
+# The last figure of a row is the peer: the first touch of fresh memory of the text's size
+# by one thread, which on a virtual machine can be most of a large open.
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
@@ -25,7 +27,8 @@ fi
 
 program=$(realpath "${LUMVEX:-$build/src/main_window/qt/lumvex}")
 watch="$build/bench/lumvex_window_watch"
-for needed in "$program" "$watch"; do
+first_touch="$build/bench/lumvex_first_touch"
+for needed in "$program" "$watch" "$first_touch"; do
     [[ -x "$needed" ]] || { echo "$needed is missing: build it first" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -33,9 +36,15 @@ openbox >/dev/null 2>&1 &
 wm=$!
 xserver=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1)
 
-# Processor time in nanoseconds of all threads of the given processes.
+# Processor time in nanoseconds of the program (first argument), counted by the kernel for
+# the whole process, so threads that ended before the window mapped count too (in steps of
+# a clock tick), and of the threads of the other processes (exact; they live on).
 cpu_ns() {
-    local total=0 pid task
+    local program=$1 pid task
+    shift
+    local fields
+    read -r -a fields <<<"$(sed 's/.*) //' /proc/"$program"/stat 2>/dev/null || echo)"
+    local total=$(((${fields[11]:-0} + ${fields[12]:-0}) * 1000000000 / $(getconf CLK_TCK)))
     for pid in "$@"; do
         for task in /proc/"$pid"/task/*/schedstat; do
             total=$((total + $(cut -d' ' -f1 "$task" 2>/dev/null || echo 0)))
@@ -112,6 +121,9 @@ for size in "${sizes[@]}"; do
         results+=("$(one_run "$file")")
     done
     rm -f "$file"
+    # The peer: one thread writing fresh memory of the text's size (two bytes a character),
+    # after the same kind of pause, so the memory is as cold as it was for the program.
+    fresh=$("$first_touch" $((size * 2)))
     printf '%10s bytes, Enter to "Dokument1" mapped:' "$size"
     for result in "${results[@]}"; do
         if [[ "$result" == timeout ]]; then
@@ -121,5 +133,5 @@ for size in "${sizes[@]}"; do
             printf '  %.1f (%.1f) ms' "$(echo "$wall / 1000" | bc -l)" "$(echo "$cpu / 1000" | bc -l)"
         fi
     done
-    echo
+    printf '   peer: first touch of its text'"'"'s memory %.1f ms\n' "$fresh"
 done

@@ -4,7 +4,8 @@
 // pass per byte) on the 1 MB input. Then the keystrokes (typing and Backspace, repaint
 // included) of the window and of the document model alone at the start, middle and end
 // of 1 MB, 100 MB and 1 GB, "Alle ersetzen" in 100 MB with the rows counted afresh, and
-// the peak memory of the 1 GB document beside its text size.
+// the peak memory of the 1 GB document beside its text size. The large opens have a peer:
+// the first touch of fresh memory of their text's size, which bounds them from below.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,12 +19,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bench_files.h"
 #include "fixed_file_dialog.h"
+#include "fresh_memory.h"
 #include "literal_scan.h"
 #include "main_window/qt/form1.h"
 #include "main_window/qt/icon_caching_style.h"
@@ -317,6 +321,10 @@ int main(int argc, char* argv[]) {
     double undoAllMs = 0;
     double replaceAllCpuMs = 0;
     std::size_t replaced = 0;
+    // The open and then its peer each start from memory left idle, as after a user's pause;
+    // the peer comes second so that no memory it freed can speed up the open.
+    auto const textBytes = std::filesystem::file_size(large) * sizeof(char16_t);
+    std::this_thread::sleep_for(bench::kColdPause);
     auto const hundred = openWithForm(large, [&](DocumentWindow& window) {
         auto& view = window.editor();
         auto const cpu = threadCpuMs();
@@ -330,7 +338,11 @@ int main(int argc, char* argv[]) {
         view.viewport()->repaint();
         undoAllMs = msSince(start);
     });
+    std::this_thread::sleep_for(bench::kColdPause);
+    auto const freshMs = bench::firstTouchMs(textBytes);
     print("100 MB text-like", hundred);
+    std::printf("%-34s peer: first touch of %.0f MiB of fresh memory (its text) %.1f ms\n", "",
+                static_cast<double>(textBytes) / (1 << 20), freshMs);
     std::printf(
         "%-34s \"Alle ersetzen\" Text -> Satz: %zu replaced in %.0f ms, processor %.0f ms "
         "(target 2000 ms), undone in %.0f ms\n",
@@ -339,15 +351,21 @@ int main(int argc, char* argv[]) {
 
     {
         auto const huge = write(folder, "text-1gb.txt", bench::textLike(std::size_t{1} << 30));
+        auto const hugeBytes = std::filesystem::file_size(huge) * sizeof(char16_t);
+        std::this_thread::sleep_for(bench::kColdPause);
         resetPeakResident();
         auto const before = peakResidentMiB();
         auto const gigabyte = openWithForm(huge);
+        auto const peak = peakResidentMiB();
+        std::this_thread::sleep_for(bench::kColdPause);
+        auto const hugeFreshMs = bench::firstTouchMs(hugeBytes);
         print("1 GB text-like", gigabyte);
+        std::printf("%-34s peer: first touch of %.0f MiB of fresh memory (its text) %.1f ms\n", "",
+                    static_cast<double>(hugeBytes) / (1 << 20), hugeFreshMs);
         std::printf(
             "%-34s peak resident %.0f MiB (before the open %.0f MiB) for %.0f MiB of "
             "text (%zu UTF-16 units)\n",
-            "", peakResidentMiB(), before, static_cast<double>(gigabyte.units) * 2 / (1 << 20),
-            gigabyte.units);
+            "", peak, before, static_cast<double>(gigabyte.units) * 2 / (1 << 20), gigabyte.units);
         std::filesystem::remove(huge);
     }
 

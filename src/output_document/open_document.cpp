@@ -1,7 +1,9 @@
 #include "output_document/open_document.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "output_document/text_encoding.h"
-#include "output_document/zip_store.h"
 
 namespace lumvex {
 namespace {
@@ -25,53 +27,10 @@ constexpr char kContentHead[] =
     "<office:body><office:text>";
 constexpr char kContentTail[] = "</office:text></office:body></office:document-content>\n";
 
-// XML collapses white space, so every space after the first of a run is spelled out.
-class ParagraphWriter {
-  public:
-    explicit ParagraphWriter(std::string& out) : out(out) { out += "<text:p>"; }
-
-    void character(char32_t code) {
-        if (code == U' ') {
-            if (spaces++ == 0 && !atStart) {
-                out += ' ';
-            } else {
-                out += "<text:s/>";
-            }
-            return;
-        }
-        spaces = 0;
-        atStart = false;
-        switch (code) {
-            case U'\t':
-                out += "<text:tab/>";
-                break;
-            case U'<':
-                out += "&lt;";
-                break;
-            case U'>':
-                out += "&gt;";
-                break;
-            case U'&':
-                out += "&amp;";
-                break;
-            default:
-                appendUtf8(out, xmlHolds(code) ? code : 0xFFFD);
-        }
-    }
-
-    void paragraphBreak() {
-        out += "</text:p><text:p>";
-        spaces = 0;
-        atStart = true;
-    }
-
-    void finish() { out += "</text:p>"; }
-
-  private:
-    std::string& out;
-    int spaces = 0;
-    bool atStart = true;
-};
+// Printable ASCII that XML takes as it is: most of a text, copied a run at a time.
+bool plain(char16_t c) {
+    return c > u' ' && c < 0x7F && c != u'<' && c != u'>' && c != u'&';
+}
 
 }  // namespace
 
@@ -83,33 +42,122 @@ bool xmlHolds(char32_t code) {
            code <= 0x10FFFF;
 }
 
-std::string openDocumentFile(std::u16string_view text) {
-    std::string content = kContentHead;
-    content.reserve(text.size() + text.size() / 4 + 256);
-    ParagraphWriter paragraph(content);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t const c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+ContentXml::ContentXml(std::string& out) : out(out) {
+    out += kContentHead;
+    out += "<text:p>";
+}
+
+void ContentXml::add(std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (highHalf == 0 && !afterCr && plain(text[i])) {
+            auto const from = i;
+            while (i < text.size() && plain(text[i])) {
                 ++i;
             }
-            paragraph.paragraphBreak();
-        } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            paragraph.character(0x10000 + ((char32_t(c) - 0xD800) << 10) +
-                                (char32_t(text[i + 1]) - 0xDC00));
-            ++i;
+            auto const at = out.size();
+            out.resize(at + (i - from));
+            std::transform(text.begin() + static_cast<std::ptrdiff_t>(from),
+                           text.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + at,
+                           [](char16_t c) { return static_cast<char>(c); });
+            spaces = 0;
+            atStart = false;
+            continue;
+        }
+        char16_t const c = text[i++];
+        if (highHalf != 0) {
+            auto const high = std::exchange(highHalf, char16_t{0});
+            if (isLowSurrogate(c)) {
+                character(0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(c) - 0xDC00));
+                continue;
+            }
+            character(high);
+        }
+        if (std::exchange(afterCr, false) && c == u'\n') {
+            continue;
+        }
+        if (c == u'\r' || c == u'\n') {
+            afterCr = c == u'\r';
+            paragraphBreak();
+        } else if (isHighSurrogate(c)) {
+            highHalf = c;
         } else {
-            paragraph.character(c);
+            character(c);
         }
     }
-    paragraph.finish();
-    content += kContentTail;
+}
 
-    ZipStore zip;
-    zip.add("mimetype", kMimeType);
-    zip.add("META-INF/manifest.xml", kManifest);
-    zip.add("content.xml", content);
-    return zip.finish();
+void ContentXml::finish() {
+    if (highHalf != 0) {
+        character(std::exchange(highHalf, char16_t{0}));
+    }
+    out += "</text:p>";
+    out += kContentTail;
+}
+
+// XML collapses white space, so every space after the first of a run is spelled out.
+void ContentXml::character(char32_t code) {
+    if (code == U' ') {
+        if (spaces++ == 0 && !atStart) {
+            out += ' ';
+        } else {
+            out += "<text:s/>";
+        }
+        return;
+    }
+    spaces = 0;
+    atStart = false;
+    switch (code) {
+        case U'\t':
+            out += "<text:tab/>";
+            break;
+        case U'<':
+            out += "&lt;";
+            break;
+        case U'>':
+            out += "&gt;";
+            break;
+        case U'&':
+            out += "&amp;";
+            break;
+        default:
+            appendUtf8(out, xmlHolds(code) ? code : 0xFFFD);
+    }
+}
+
+void ContentXml::paragraphBreak() {
+    out += "</text:p><text:p>";
+    spaces = 0;
+    atStart = true;
+}
+
+Status beginOpenDocument(ZipWriter& zip, std::uint64_t contentSize, std::uint32_t contentCrc) {
+    if (auto status = zip.add("mimetype", kMimeType); !status) {
+        return status;
+    }
+    if (auto status = zip.add("META-INF/manifest.xml", kManifest); !status) {
+        return status;
+    }
+    return zip.begin("content.xml", contentSize, contentCrc);
+}
+
+std::string openDocumentFile(std::u16string_view text) {
+    std::string content;
+    content.reserve(text.size() + text.size() / 4 + 256);
+    ContentXml xml(content);
+    xml.add(text);
+    xml.finish();
+
+    std::string file;
+    ZipWriter zip([&file](std::string_view bytes) {
+        file += bytes;
+        return Status::success();
+    });
+    // Writing into memory cannot fail.
+    static_cast<void>(beginOpenDocument(zip, content.size(), crc32(content)));
+    static_cast<void>(zip.write(content));
+    static_cast<void>(zip.finish());
+    return file;
 }
 
 }  // namespace lumvex

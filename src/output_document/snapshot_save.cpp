@@ -1,11 +1,13 @@
 #include "output_document/snapshot_save.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "output_document/open_document.h"
 #include "output_document/text_encoder.h"
+#include "output_document/zip_writer.h"
 
 namespace lumvex {
 namespace {
@@ -18,11 +20,11 @@ Error outOfMemory() {
     return {ErrorCode::DocumentFailed, {}, "Zum Speichern ist nicht genug Arbeitsspeicher frei."};
 }
 
-WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
-                               SaveControl& control) {
-    auto const buffer = std::make_unique<char[]>(TextEncoder::kBytesPerUnit * kBlockUnits +
-                                                 TextEncoder::kFinishBytes);
-    TextEncoder encoder(format);
+// Hands the text to `take` a block at a time and reports `progress(units done)`, up to a
+// cancel or a failure.
+template <typename Progress, typename Take>
+WrittenSnapshot inBlocks(const TextSnapshot& text, SaveControl& control, Progress progress,
+                         Take take) {
     std::size_t done = 0;
     for (auto stretch : text.stretches()) {
         while (!stretch.empty()) {
@@ -30,56 +32,79 @@ WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, Atom
                 return {Status::success(), true};
             }
             auto const part = stretch.substr(0, kBlockUnits);
-            auto* const end = encoder.encode(part, buffer.get());
-            if (auto status =
-                    file.write({buffer.get(), static_cast<std::size_t>(end - buffer.get())});
-                !status) {
+            if (auto status = take(part); !status) {
                 return {std::move(status), false};
             }
             stretch.remove_prefix(part.size());
             done += part.size();
-            control.unitsDone.store(done, std::memory_order_relaxed);
+            control.unitsDone.store(progress(done), std::memory_order_relaxed);
         }
-    }
-    auto* const end = encoder.finish(buffer.get());
-    if (auto status = file.write({buffer.get(), static_cast<std::size_t>(end - buffer.get())});
-        !status) {
-        return {std::move(status), false};
     }
     return {Status::success(), false};
 }
 
-// An OpenDocument file is a zip whose entry sizes come first, so it is made whole in
-// memory and then written in blocks.
+WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
+                               SaveControl& control) {
+    auto const buffer = std::make_unique<char[]>(TextEncoder::kBytesPerUnit * kBlockUnits +
+                                                 TextEncoder::kFinishBytes);
+    TextEncoder encoder(format);
+    auto const writeUpTo = [&](const char* end) {
+        return file.write({buffer.get(), static_cast<std::size_t>(end - buffer.get())});
+    };
+    auto written = inBlocks(
+        text, control, [](std::size_t done) { return done; },
+        [&](std::u16string_view part) { return writeUpTo(encoder.encode(part, buffer.get())); });
+    if (!written.status || written.cancelled) {
+        return written;
+    }
+    return {writeUpTo(encoder.finish(buffer.get())), false};
+}
+
+// A zip names an entry's size and checksum before its data, so content.xml is made
+// twice: once to learn them, once to write it. Memory stays a block, whatever the size.
+// Each of the two passes (0, 1) counts for half of the progress.
+WrittenSnapshot contentXmlPass(const TextSnapshot& text, SaveControl& control, std::size_t pass,
+                               const std::function<Status(std::string_view)>& take) {
+    std::string block;
+    block.reserve(kBlockUnits * 4);
+    ContentXml xml(block);
+    auto made = inBlocks(
+        text, control, [&](std::size_t done) { return (pass * text.size() + done) / 2; },
+        [&](std::u16string_view part) {
+            xml.add(part);
+            auto status = take(block);
+            block.clear();
+            return status;
+        });
+    if (!made.status || made.cancelled) {
+        return made;
+    }
+    xml.finish();
+    return {take(block), false};
+}
+
 WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
                                   SaveControl& control) {
-    std::string bytes;
-    try {
-        std::u16string joined;
-        joined.reserve(text.size());
-        for (auto const stretch : text.stretches()) {
-            joined += stretch;
-        }
-        bytes = openDocumentFile(joined);
-    } catch (const std::bad_alloc&) {
-        return {outOfMemory(), false};
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    auto measured = contentXmlPass(text, control, 0, [&](std::string_view bytes) {
+        size += bytes.size();
+        crc = crc32(bytes, crc);
+        return Status::success();
+    });
+    if (!measured.status || measured.cancelled) {
+        return measured;
     }
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        if (control.cancelled.load(std::memory_order_relaxed)) {
-            return {Status::success(), true};
-        }
-        auto const part = rest.substr(0, kBlockUnits * 2);
-        if (auto status = file.write(part); !status) {
-            return {std::move(status), false};
-        }
-        rest.remove_prefix(part.size());
-        // Progress in units of the text, as far as the bytes written stand for them.
-        auto const written = static_cast<double>(bytes.size() - rest.size()) / bytes.size();
-        control.unitsDone.store(static_cast<std::size_t>(written * text.size()),
-                                std::memory_order_relaxed);
+    ZipWriter zip([&file](std::string_view bytes) { return file.write(bytes); });
+    if (auto status = beginOpenDocument(zip, size, crc); !status) {
+        return {std::move(status), false};
     }
-    return {Status::success(), false};
+    auto written = contentXmlPass(text, control, 1,
+                                  [&zip](std::string_view bytes) { return zip.write(bytes); });
+    if (!written.status || written.cancelled) {
+        return written;
+    }
+    return {zip.finish(), false};
 }
 
 }  // namespace

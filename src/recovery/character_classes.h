@@ -35,4 +35,13 @@ ChunkBits byteChunkBits(const std::uint8_t* p);
 // the other C0 and the C1 controls are soft. Built once, on first use.
 const std::array<std::uint8_t, 65536>& unitClasses();
 
+// Whether `unit` lies where 16-bit text mostly does: U+0001..U+036F, Greek and Cyrillic
+// U+0384..U+052F but for its three unassigned units, U+1E00..U+1FBC, U+2000..U+205F and
+// U+20A0..U+20C0. Each such unit may stand in a run.
+bool inTextRanges(char16_t unit);
+
+// Whether all 32 little-endian units at `p` (64 bytes) are `inTextRanges`, by vector
+// compares where the processor has AVX2.
+bool unitsInTextRanges(const std::uint8_t* p);
+
 }  // namespace lumvex::recovery

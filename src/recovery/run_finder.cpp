@@ -247,7 +247,7 @@ bool haveAvx2() {
 }
 #endif
 
-// For `holdsNoWord`: bit j of `lower` when byte j is a lowercase ASCII letter, of `unit`
+// For `lanesWithoutWord`: bit j of `lower` when byte j is a lowercase ASCII letter, of `unit`
 // when the unit that starts at byte j may be a letter. Reads one byte past the chunk.
 void maybeLettersPortable(const std::uint8_t* p, std::uint64_t& lower, std::uint64_t& unit) {
     lower = unit = 0;
@@ -417,14 +417,29 @@ void RunFinder::processChunk(std::size_t at, bool last) {
     const std::uint8_t* p = buffer.data() + at;
     auto const available = filled - at;
     std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
-    // Most chunks of binary data hold no word: the lanes rest through them.
-    if (skipping && available > 2 * kChunk && lanes[0].mayRest() && lanes[1].mayRest() &&
-        lanes[2].mayRest() && holdsNoWord(at)) {
-        for (int i = 0; i < 3; ++i) {
-            lanes[i].resting = true;
-            lanes[i].open = false;
+    // Most chunks of binary data hold no word: the lanes rest through them. Within 16-bit
+    // text the two other lanes rest, and the text's lane only needs to know that its run
+    // goes on, as long as it holds a word already (what follows counts for nothing then).
+    if (skipping && available > 2 * kChunk) {
+        unsigned const resting = lanesWithoutWord(at);
+        int active = -1;
+        if (resting == 0b101 || resting == 0b011) {
+            active = resting == 0b101 ? 1 : 2;
+            auto const& lane = lanes[active];
+            if (!lane.open || lane.resting || lane.dropped || !(lane.hasWord || lane.streaming) ||
+                !unitsInTextRanges(p + lane.alignment)) {
+                active = -2;
+            }
         }
-        return;
+        if (resting == 0b111 || active >= 0) {
+            for (int i = 0; i < 3; ++i) {
+                if (i != active) {
+                    lanes[i].resting = true;
+                    lanes[i].open = false;
+                }
+            }
+            return;
+        }
     }
     for (int i = 0; i < 3; ++i) {
         if (lanes[i].resting) {
@@ -475,11 +490,12 @@ void RunFinder::processChunk(std::size_t at, bool last) {
     scanLane(lanes[2], masks.oddRun, masks.oddWord, offset);
 }
 
-// Whether no word starts in the chunk at `at`, in any lane, judged by a wider set of
+// The lanes that may rest through the chunk at `at` (bit i for lane i): those without a
+// run that holds a word, in which no word starts in the chunk, judged by a wider set of
 // letters than the lanes use: lowercase ASCII for 8-bit words, and for 16-bit words any
 // unit whose high byte is 0 (with a low byte from 'A' up) or a page `isOtherPageHighByte`
 // names. Needs the next chunk and one byte more, for words that reach into it.
-bool RunFinder::holdsNoWord(std::size_t at) {
+unsigned RunFinder::lanesWithoutWord(std::size_t at) {
     std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
     auto maybeLetters = vectors ? maybeLettersAvx2 : maybeLettersPortable;
     std::uint64_t byteBits = 0, unitBits = 0;
@@ -491,29 +507,30 @@ bool RunFinder::holdsNoWord(std::size_t at) {
     }
     maybeAt = offset + std::int64_t(kChunk);
     maybeLetters(buffer.data() + at + kChunk, maybeByte, maybeUnit);
-    std::uint64_t byteRows = byteBits;
-    for (std::size_t k = 1; k < lanes[0].wordLength; ++k) {
-        byteRows &= (byteBits >> k) | (maybeByte << (64 - k));
+    unsigned resting = 0;
+    // Nor may a word that began in the chunk before end in this one.
+    auto const& bytes = lanes[0];
+    if (bytes.mayRest() &&
+        !(bytes.open && !bytes.resting && bytes.wordRun > 0 &&
+          bytes.wordRun + std::size_t(std::countr_one(byteBits)) >= bytes.wordLength)) {
+        std::uint64_t byteRows = byteBits;
+        for (std::size_t k = 1; k < bytes.wordLength; ++k) {
+            byteRows &= (byteBits >> k) | (maybeByte << (64 - k));
+        }
+        resting |= byteRows == 0 ? 1u : 0u;
     }
     std::uint64_t unitRows = unitBits;
     for (std::size_t k = 1; k < lanes[1].wordLength; ++k) {
         unitRows &= (unitBits >> (2 * k)) | (maybeUnit << (64 - 2 * k));
     }
-    if ((byteRows | unitRows) != 0) {
-        return false;
-    }
-    // Nor may a word that began in the chunk before end in this one.
-    auto const& bytes = lanes[0];
-    if (bytes.open && !bytes.resting && bytes.wordRun > 0 &&
-        bytes.wordRun + std::size_t(std::countr_one(byteBits)) >= bytes.wordLength) {
-        return false;
-    }
     for (int i = 1; i < 3; ++i) {
-        if (lanes[i].open && !lanes[i].resting && lanes[i].wordRun > 0) {
-            return false;
+        auto const& lane = lanes[i];
+        std::uint64_t const ownRows = unitRows & (i == 1 ? 0x5555555555555555 : 0xAAAAAAAAAAAAAAAA);
+        if (lane.mayRest() && !(lane.open && !lane.resting && lane.wordRun > 0) && ownRows == 0) {
+            resting |= 1u << i;
         }
     }
-    return true;
+    return resting;
 }
 
 bool RunFinder::inRunAt(const Lane& lane, std::int64_t offset) const {

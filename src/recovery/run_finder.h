@@ -64,7 +64,7 @@ class RunFinder {
     struct Measure;
 
     void processChunk(std::size_t at, bool last);
-    bool holdsNoWord(std::size_t at);
+    unsigned lanesWithoutWord(std::size_t at);
     void followAgain(Lane& lane, std::int64_t chunkOffset);
     bool inRunAt(const Lane& lane, std::int64_t offset) const;
     void scanLane(Lane& lane, std::uint64_t inRun, std::uint64_t wordLetters,

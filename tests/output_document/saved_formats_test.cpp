@@ -10,9 +10,10 @@
 #include <string>
 
 #include "output_document/open_document.h"
+#include "output_document/snapshot_save.h"
 #include "output_document/text_encoder.h"
 #include "output_document/text_encoding.h"
-#include "output_document/zip_store.h"
+#include "output_document/zip_writer.h"
 #include "shared/ansi_code_page.h"
 #include "shared/atomic_file.h"
 
@@ -169,15 +170,162 @@ TEST(OpenDocument, ContainerAndParagraphs) {
     EXPECT_EQ(countUnsavable(u"a\x01\x1F\t\r\n\uFFFF", SaveFormat::OpenDocument), 3u);
 }
 
-TEST(ZipStore, Crc32OfKnownInput) {
-    EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
-}
-
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+TEST(ZipWriter, Crc32OfKnownInputWholeAndInPieces) {
+    EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(crc32("56789", crc32("1234")), 0xCBF43926u);
+}
+
+// The XML of text that comes in pieces is the XML of the whole, wherever the pieces part:
+// within CR LF, within a surrogate pair, within a run of spaces.
+TEST(OpenDocument, ContentInPiecesEqualsContentOfTheWhole) {
+    std::u16string const texts[] = {u"a\r\nb\r\rc\n\rd",
+                                    u"x\U0001F600y\U0001F600",
+                                    std::u16string(u"\xD83D\r\n\xDE00 a", 6),
+                                    u"  ein  Satz\t <&>  \r\n  ",
+                                    std::u16string(u"\xD83D\xD83D\xDE00\xD83D", 4),
+                                    std::u16string(u"a\xD83D"
+                                                   u"b\xDE00",
+                                                   4)};
+    for (auto const& text : texts) {
+        std::string whole;
+        ContentXml all(whole);
+        all.add(text);
+        all.finish();
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            std::string pieces;
+            ContentXml xml(pieces);
+            xml.add(std::u16string_view(text).substr(0, cut));
+            xml.add(std::u16string_view(text).substr(cut));
+            xml.finish();
+            EXPECT_EQ(pieces, whole) << "cut at " << cut;
+        }
+    }
+}
+
+// A zip announces an entry's size: data of another size never makes a finished archive.
+TEST(ZipWriter, RefusesAnEntryWhoseDataIsNotItsAnnouncedSize) {
+    for (std::string_view const data : {"kurz", "zu lang"}) {
+        std::string out;
+        ZipWriter zip([&out](std::string_view bytes) {
+            out += bytes;
+            return Status::success();
+        });
+        ASSERT_TRUE(zip.begin("a", 5, crc32("fünf")));
+        ASSERT_TRUE(zip.write(data));
+        EXPECT_FALSE(zip.finish()) << data;
+        EXPECT_EQ(out.find("PK\x05\x06"), std::string::npos) << "no directory written";
+    }
+}
+
+// Sizes and places from 4 GiB on need the zip64 records. Here they start at 500 bytes, so
+// that, as in a file of gigabytes, content.xml and the directory need them while the
+// small entries before stay plain; unzip has to find every entry again.
+TEST(ZipWriter, Zip64RecordsAreReadBack) {
+    if (std::system("command -v unzip >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "unzip is not installed";
+    }
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("lumvex-zip64-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto const path = folder / "z.odt";
+    std::string const content = "<x>" + std::string(600, 'a') + " \xC3\xA4</x>";
+    {
+        std::ofstream out(path, std::ios::binary);
+        ZipWriter zip(
+            [&out](std::string_view bytes) {
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                return Status::success();
+            },
+            500);
+        ASSERT_TRUE(beginOpenDocument(zip, content.size(), crc32(content)));
+        ASSERT_TRUE(zip.write(content));
+        ASSERT_TRUE(zip.finish());
+    }
+    auto const file = readAll(path);
+    EXPECT_EQ(file.substr(26, 12), std::string("\x08\0\0\0mimetype", 12))
+        << "the mimetype entry keeps its plain header, without extra fields";
+    EXPECT_NE(file.find("PK\x06\x06"), std::string::npos) << "zip64 end of the directory";
+    auto const listing = folder / "listing";
+    auto const run = [&](const std::string& arguments) {
+        return std::system(
+            ("unzip " + arguments + " '" + path.string() + "' > '" + listing.string() + "' 2>&1")
+                .c_str());
+    };
+    EXPECT_EQ(run("-tq"), 0) << readAll(listing);
+    EXPECT_EQ(run("-p"), 0);  // every entry's data, in order
+    auto const entries = readAll(listing);
+    EXPECT_EQ(entries.rfind("application/vnd.oasis.opendocument.text", 0), 0u) << entries;
+    EXPECT_TRUE(entries.ends_with("</manifest:manifest>\n" + content)) << entries;
+    std::filesystem::remove_all(folder);
+}
+
+// An entry of 5 GiB (its data passed through, never kept) is announced in zip64 records
+// with its whole size, where 32-bit fields would have cut it to 1 GiB.
+TEST(ZipWriter, AnEntryBeyondFourGigabytesKeepsItsSize) {
+    std::string head;
+    std::string tail;
+    std::uint64_t total = 0;
+    ZipWriter zip([&](std::string_view bytes) {
+        if (bytes.size() < 4096) {  // the headers and the directory, not the data
+            (total == 0 ? head : tail) = bytes;
+        }
+        total += bytes.size();
+        return Status::success();
+    });
+    constexpr std::uint64_t kSize = std::uint64_t{5} << 30;
+    ASSERT_TRUE(zip.begin("content.xml", kSize, 0x12345678));
+    std::string const block(std::size_t{1} << 24, 'x');
+    for (std::uint64_t done = 0; done < kSize; done += block.size()) {
+        ASSERT_TRUE(zip.write(block));
+    }
+    ASSERT_TRUE(zip.finish());
+    auto const u64 = [](const std::string& in, std::size_t at) {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i) {
+            value = value << 8 | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+        }
+        return value;
+    };
+    EXPECT_EQ(head.substr(18, 8), std::string(8, '\xFF')) << "sizes are in the zip64 field";
+    EXPECT_EQ(u64(head, 30 + 11 + 4), kSize);
+    auto const record = tail.find("PK\x06\x06");
+    ASSERT_NE(record, std::string::npos);
+    EXPECT_EQ(u64(tail, record + 48), head.size() + kSize) << "where the directory starts";
+    EXPECT_EQ(u64(tail, tail.find("PK\x06\x07") + 8), head.size() + kSize + record);
+}
+
+// The save writes the document in two passes over its pieces; the file is the one made
+// in memory from the joined text.
+TEST(OpenDocument, SavedSnapshotEqualsTheFileMadeInMemory) {
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("lumvex-odt-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::u16string const parts[] = {u"Zeile eins\r", u"\nZeile  zwei \xD83D", u"\xDE00 <drei>\r\n",
+                                    std::u16string(3'000'000, u'x')};
+    std::vector<std::u16string_view> stretches(std::begin(parts), std::end(parts));
+    std::u16string joined;
+    for (auto const& part : parts) {
+        joined += part;
+    }
+    auto const path = folder / "s.odt";
+    AtomicFile file(path);
+    ASSERT_TRUE(file.open());
+    SaveControl control;
+    auto const written =
+        writeSnapshot(TextSnapshot(stretches, {}), SaveFormat::OpenDocument, file, control);
+    ASSERT_TRUE(written.status);
+    ASSERT_FALSE(written.cancelled);
+    ASSERT_TRUE(file.commit());
+    EXPECT_TRUE(readAll(path) == openDocumentFile(joined));
+    EXPECT_EQ(control.unitsDone.load(), joined.size());
+    std::filesystem::remove_all(folder);
 }
 
 class AtomicFileTest : public ::testing::Test {

@@ -221,7 +221,7 @@ Bytes binaryWithText(std::mt19937& random) {
     Bytes input;
     auto const parts = 1 + random() % 60;
     for (std::uint32_t i = 0; i < parts; ++i) {
-        switch (random() % 8) {
+        switch (random() % 9) {
             case 0:  // random bytes
                 for (auto n = random() % 400; n > 0; --n) {
                     input.push_back(static_cast<std::uint8_t>(random()));
@@ -265,6 +265,25 @@ Bytes binaryWithText(std::mt19937& random) {
                 input.resize((input.size() / 64 + 1) * 64 - 4 + random() % 8,
                              random() % 2 == 0 ? 0 : 0x01);
                 break;
+            case 6: {  // long 16-bit text, where the other lanes rest while it goes on
+                static const char16_t rare[] = {0x0378, 0x038B, 0x03A2, 0x0482, 0x1F36, 0x1FBD,
+                                                0x205F, 0x2060, 0x20AC, 0x20C1, 0x2190, 0xFFFF};
+                if (random() % 2 == 0) {
+                    input.push_back(0);
+                }
+                // Cell marks or spaces around it, so that its only words may lie in
+                // chunks that hold nothing else.
+                char16_t const filler = random() % 2 == 0 ? u' ' : u'\x07';
+                std::u16string text(random() % 100, filler);
+                for (auto n = random() % 2 == 0 ? random() % 400 : 1 + random() % 3; n > 0; --n) {
+                    text += words[random() % words.size()];
+                    if (random() % 30 == 0) {
+                        text += rare[random() % std::size(rare)];
+                    }
+                }
+                input = input + utf16(text + std::u16string(random() % 100, filler));
+                break;
+            }
             default:
                 input = input + zeros(random() % 200);
         }
@@ -275,6 +294,14 @@ Bytes binaryWithText(std::mt19937& random) {
 // The finder passes over chunks without a word and, with AVX2, classifies by vector;
 // run plainly, chunk by chunk, it must write the very same text.
 TEST(RunFinder, FastPathsWriteWhatThePlainWayWrites) {
+    // A 16-bit run whose only word stands in a chunk of its own, at each place in it, in
+    // either alignment, after an 8-bit word that keeps the run's first chunk from resting.
+    for (std::size_t lead = 0; lead < 100; ++lead) {
+        auto const input =
+            zeros(50) + ascii("abcd") + zeros(1 + lead % 2) +
+            utf16(std::u16string(lead, u'\x07') + u"Wort" + std::u16string(100, u' ')) + zeros(200);
+        ASSERT_EQ(recoverBytes(input), recoverBytes(input, {}, 1 << 20, 0, true)) << lead;
+    }
     std::mt19937 random(29);
     for (int round = 0; round < 400; ++round) {
         auto const input = binaryWithText(random);
@@ -365,6 +392,29 @@ TEST(TextEmitter, WritesWhatTheRulesOneUnitAtATimeWrite) {
         }
         ASSERT_TRUE(emitter.flush().ok());
         ASSERT_EQ(out.text, literal.text) << "round " << round << ", width " << width;
+    }
+}
+
+// Within 16-bit text the finder only asks whether all units of a chunk lie in the ranges
+// text mostly holds; each of them must be one a run takes, and the vector test must
+// agree with the unit test wherever in the vectors the unit stands.
+TEST(CharacterClasses, TextRangesLieWithinRunsAndAgreeWithTheirVectorTest) {
+    for (char16_t unit : std::u16string_view(u"\ra\x07Zß€„Ά–ΐωЖҊ…ẞἶ\u2028")) {
+        EXPECT_TRUE(inTextRanges(unit)) << int(unit);
+    }
+    Bytes chunk = utf16(std::u16string(32, u'a'));
+    for (unsigned unit = 0; unit < 65536; ++unit) {
+        bool const fast = inTextRanges(static_cast<char16_t>(unit));
+        if (fast) {
+            ASSERT_NE(unitClasses()[unit] & kInRun, 0) << unit;
+        }
+        for (int at : {0, 7, 15, 16, 31}) {
+            chunk[2 * at] = static_cast<std::uint8_t>(unit & 0xFF);
+            chunk[2 * at + 1] = static_cast<std::uint8_t>(unit >> 8);
+            ASSERT_EQ(unitsInTextRanges(chunk.data()), fast) << unit << " at " << at;
+            chunk[2 * at] = 'a';
+            chunk[2 * at + 1] = 0;
+        }
     }
 }
 
