@@ -17,10 +17,11 @@ namespace lumvex::cli {
 namespace {
 
 constexpr std::size_t kBlock = 1024 * 1024;
-constexpr std::size_t kStep = 8;  // units looked at at once
+constexpr std::size_t kStep = 8;       // units looked at at once
+constexpr std::size_t kWideStep = 16;  // the same with AVX2
 // Room for one step after the block is full: three bytes a unit at most, and the vector
 // stores' overhang.
-constexpr std::size_t kCapacity = kBlock + 64;
+constexpr std::size_t kCapacity = kBlock + 128;
 
 // Writes the UTF-8 form of `unit` at `out` and returns its length. The run finder reads
 // no surrogates: every unit is a character of its own.
@@ -139,12 +140,124 @@ LUMVEX_SSE41 std::size_t anyStep(const char16_t* units, char* out) {
     return written;
 }
 
+#if defined(__x86_64__)
+#define LUMVEX_CLI_AVX2 1
+#define LUMVEX_AVX2 __attribute__((target("avx2,popcnt")))
+
+// pshufb patterns for one 128-bit lane of `sixteenStepAvx2`: four units as [lead or ASCII,
+// second, third, 0] quads, to the bytes their forms need; 0x80 (a zero byte) where nothing
+// is taken. Index: bits 0..3 for the units of two bytes or more, bits 4..7 for those of
+// three.
+struct Utf8Patterns {
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 256> lanes;
+};
+
+constexpr Utf8Patterns makeUtf8Patterns() {
+    Utf8Patterns patterns{};
+    for (int index = 0; index < 256; ++index) {
+        auto& pattern = patterns.lanes[index];
+        pattern.fill(0x80);
+        int taken = 0;
+        for (int unit = 0; unit < 4; ++unit) {
+            pattern[taken++] = static_cast<std::uint8_t>(4 * unit);
+            if ((index >> unit) & 1) {
+                pattern[taken++] = static_cast<std::uint8_t>(4 * unit + 1);
+            }
+            if ((index >> (unit + 4)) & 1) {
+                pattern[taken++] = static_cast<std::uint8_t>(4 * unit + 2);
+            }
+        }
+    }
+    return patterns;
+}
+
+constexpr Utf8Patterns kUtf8Patterns = makeUtf8Patterns();
+
+LUMVEX_AVX2 inline __m256i patternPair(const std::array<std::uint8_t, 16>& low,
+                                       const std::array<std::uint8_t, 16>& high) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low.data()))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(high.data())), 1);
+}
+
+// Writes the two 128-bit lanes of `packed` one after the other, the first `first` bytes
+// long. `out` has room for the lanes' whole 16 bytes beyond that.
+LUMVEX_AVX2 inline void storeLanes(char* out, __m256i packed, std::size_t first) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + first), _mm256_extracti128_si256(packed, 1));
+}
+
+// The UTF-8 form of the 16 units at `units`, written to `out` (room for 64 bytes); returns
+// its length. ASCII is packed; other units become their forms of up to three bytes in
+// 32-bit lanes, eight at a time, and the bytes a form does not need are squeezed out by
+// pattern, each 128-bit lane for itself. One way for all lengths: in mixed text a choice
+// between a way for one or two bytes and one for three is often guessed wrong.
+LUMVEX_AVX2 std::size_t sixteenStepAvx2(const char16_t* units, char* out) {
+    __m256i const v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units));
+    if (_mm256_testz_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
+        __m128i const bytes =
+            _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        return 16;
+    }
+    std::size_t written = 0;
+    for (int half = 0; half < 2; ++half) {
+        __m256i const u = _mm256_cvtepu16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8 * half)));
+        __m256i const twoBytes = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7F));
+        __m256i const threeBytes = _mm256_cmpgt_epi32(u, _mm256_set1_epi32(0x7FF));
+        __m256i const six = _mm256_set1_epi32(0x3F);
+        __m256i const mark = _mm256_set1_epi32(0x80);
+        __m256i const last = _mm256_or_si256(mark, _mm256_and_si256(u, six));
+        __m256i const middle =
+            _mm256_or_si256(mark, _mm256_and_si256(_mm256_srli_epi32(u, 6), six));
+        __m256i lead = _mm256_blendv_epi8(
+            u, _mm256_or_si256(_mm256_set1_epi32(0xC0), _mm256_srli_epi32(u, 6)), twoBytes);
+        lead = _mm256_blendv_epi8(
+            lead, _mm256_or_si256(_mm256_set1_epi32(0xE0), _mm256_srli_epi32(u, 12)), threeBytes);
+        __m256i const second = _mm256_blendv_epi8(last, middle, threeBytes);
+        __m256i const forms = _mm256_or_si256(
+            lead, _mm256_or_si256(_mm256_slli_epi32(second, 8), _mm256_slli_epi32(last, 16)));
+        auto const two = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(twoBytes)));
+        auto const three =
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(threeBytes)));
+        unsigned const low = (two & 0xF) | ((three & 0xF) << 4);
+        unsigned const high = (two >> 4) | ((three >> 4) << 4);
+        auto const& patterns = kUtf8Patterns.lanes;
+        __m256i const packed =
+            _mm256_shuffle_epi8(forms, patternPair(patterns[low], patterns[high]));
+        auto const first = static_cast<std::size_t>(4 + __builtin_popcount(low));
+        storeLanes(out + written, packed, first);
+        written += first + 4 + static_cast<std::size_t>(__builtin_popcount(high));
+    }
+    return written;
+}
+
+bool haveSixteenStep() {
+    static bool const have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return have;
+}
+#else
+std::size_t sixteenStepAvx2(const char16_t*, char*) {
+    return 0;
+}
+bool haveSixteenStep() {
+    return false;
+}
+#endif
+
 bool haveTwoByteStep() {
     static bool const have = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
                              __builtin_cpu_supports("popcnt");
     return have;
 }
 #else
+std::size_t sixteenStepAvx2(const char16_t*, char*) {
+    return 0;
+}
+bool haveSixteenStep() {
+    return false;
+}
 std::size_t twoByteStep(const char16_t*, char*) {
     return 0;
 }
@@ -162,6 +275,7 @@ RecoveredOutput::RecoveredOutput(OutputStream& stream, Encoding encoding, const 
     : stream(stream),
       encoding(encoding),
       twoByteSteps(encoding == Encoding::Utf8 && haveTwoByteStep()),
+      sixteenSteps(encoding == Encoding::Utf8 && haveSixteenStep()),
       buffer(new char[kCapacity]) {
     if (encoding == Encoding::Ansi) {
         ansiByte.assign(65536, -1);
@@ -180,7 +294,11 @@ Status RecoveredOutput::write(std::u16string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t written = 0;
-        if (text.size() - i < kStep) {
+        std::size_t taken = kStep;
+        if (sixteenSteps && text.size() - i >= kWideStep) {
+            written = sixteenStepAvx2(text.data() + i, out + used);
+            taken = kWideStep;
+        } else if (text.size() - i < kStep) {
         } else if (asciiAsIs && asciiStep(text.data() + i, out + used)) {
             written = kStep;
         } else if (twoByteSteps) {
@@ -191,7 +309,7 @@ Status RecoveredOutput::write(std::u16string_view text) {
         }
         if (written > 0) {
             used += written;
-            i += kStep;
+            i += taken;
         } else {
             std::size_t const end = std::min(text.size(), i + kStep);
             for (; i < end; ++i) {

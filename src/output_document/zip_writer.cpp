@@ -30,7 +30,7 @@ constexpr std::uint32_t kStoredOnly = 10;         // version needed to read plai
 constexpr std::uint32_t kWithZip64 = 45;          // ... and the zip64 records
 constexpr std::uint32_t kInRecord = 0xFFFFFFFFu;  // "the value is in the zip64 record"
 
-Error tooLarge() {
+Error dataNotItsAnnouncedSize() {
     return {ErrorCode::WriteFailed, {}, "interner Fehler beim Zusammenstellen der Datei"};
 }
 
@@ -57,7 +57,7 @@ Status ZipWriter::put(std::string_view bytes) {
 
 Status ZipWriter::entryComplete() const {
     if (!entries.empty() && entryWritten != entries.back().size) {
-        return tooLarge();
+        return dataNotItsAnnouncedSize();
     }
     return Status::success();
 }

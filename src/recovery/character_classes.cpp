@@ -3,13 +3,11 @@
 #include <initializer_list>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <immintrin.h>
-#define LUMVEX_RECOVERY_SSE2 1
-#endif
+#include "recovery/text_ranges_avx2.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LUMVEX_RECOVERY_AVX2 __attribute__((target("avx2")))
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LUMVEX_RECOVERY_SSE2 1
 #endif
 
 namespace lumvex::recovery {
@@ -104,47 +102,6 @@ std::array<std::uint8_t, 65536> makeUnitClasses() {
     return table;
 }
 
-#ifdef LUMVEX_RECOVERY_AVX2
-// Unsigned `first <= v <= last` for 16-bit units.
-LUMVEX_RECOVERY_AVX2 inline __m256i within16(__m256i v, int first, int last) {
-    __m256i const shifted = _mm256_sub_epi16(v, _mm256_set1_epi16(static_cast<short>(first)));
-    __m256i const span = _mm256_set1_epi16(static_cast<short>(last - first));
-    return _mm256_cmpeq_epi16(_mm256_min_epu16(shifted, span), shifted);
-}
-
-LUMVEX_RECOVERY_AVX2 inline __m256i is16(__m256i v, int value) {
-    return _mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(value)));
-}
-
-LUMVEX_RECOVERY_AVX2 bool unitsInTextRangesAvx2(const std::uint8_t* p) {
-    __m256i all = _mm256_set1_epi8(-1);
-    for (std::size_t i = 0; i < 64; i += 32) {
-        __m256i const u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        __m256i const holes =
-            _mm256_or_si256(_mm256_or_si256(is16(u, 0x038B), is16(u, 0x038D)), is16(u, 0x03A2));
-        __m256i in = _mm256_or_si256(within16(u, 0x0001, 0x036F),
-                                     _mm256_andnot_si256(holes, within16(u, 0x0384, 0x052F)));
-        in = _mm256_or_si256(in, within16(u, 0x1E00, 0x1FBC));
-        in = _mm256_or_si256(
-            in, _mm256_or_si256(within16(u, 0x2000, 0x205F), within16(u, 0x20A0, 0x20C0)));
-        all = _mm256_and_si256(all, in);
-    }
-    return _mm256_movemask_epi8(all) == -1;
-}
-
-bool haveAvx2() {
-    static bool const have = __builtin_cpu_supports("avx2");
-    return have;
-}
-#else
-bool unitsInTextRangesAvx2(const std::uint8_t*) {
-    return false;
-}
-bool haveAvx2() {
-    return false;
-}
-#endif
-
 }  // namespace
 
 bool inTextRanges(char16_t unit) {
@@ -156,9 +113,12 @@ bool inTextRanges(char16_t unit) {
 }
 
 bool unitsInTextRanges(const std::uint8_t* p) {
-    if (haveAvx2()) {
-        return unitsInTextRangesAvx2(p);
+#ifdef LUMVEX_RECOVERY_TEXT_RANGES_AVX2
+    static bool const haveAvx2 = __builtin_cpu_supports("avx2");
+    if (haveAvx2) {
+        return avx2::unitsInTextRanges(p);
     }
+#endif
     for (std::size_t i = 0; i < 64; i += 2) {
         if (!inTextRanges(static_cast<char16_t>(p[i] | (p[i + 1] << 8)))) {
             return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "recovery/character_classes.h"
+#include "recovery/text_ranges_avx2.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <immintrin.h>
@@ -36,6 +37,17 @@ std::uint64_t startsOfRows(std::uint64_t bits, std::size_t count) {
     }
     if (count > 3) {
         rows &= bits >> 3;
+    }
+    return rows;
+}
+
+// Positions where `length` bits in a row begin, `step` bits apart, including rows that
+// run on into the next chunk's bits `next`.
+std::uint64_t rowsInto(std::uint64_t bits, std::uint64_t next, std::size_t length, unsigned step) {
+    std::uint64_t rows = bits;
+    for (std::size_t k = 1; k < length; ++k) {
+        auto const shift = static_cast<unsigned>(step * k);
+        rows &= (bits >> shift) | (next << (64 - shift));
     }
     return rows;
 }
@@ -273,8 +285,18 @@ LUMVEX_RECOVERY_AVX2 void maybeLettersAvx2(const std::uint8_t* p, std::uint64_t&
         unit |= bitsAvx2(maybe) << i;
     }
 }
+// Whether the 16-bit lane at `p + alignment` stays within the text ranges through the
+// chunk at `p`, and the `maybeLettersAvx2` bits of the chunk after it.
+LUMVEX_RECOVERY_AVX2 bool textChunkAvx2(const std::uint8_t* p, int alignment,
+                                        std::uint64_t& nextLower, std::uint64_t& nextUnit) {
+    maybeLettersAvx2(p + kChunk, nextLower, nextUnit);
+    return avx2::unitsInTextRanges(p + alignment);
+}
 #else
 void maybeLettersAvx2(const std::uint8_t*, std::uint64_t&, std::uint64_t&) {}
+bool textChunkAvx2(const std::uint8_t*, int, std::uint64_t&, std::uint64_t&) {
+    return false;
+}
 #endif
 
 }  // namespace
@@ -311,7 +333,8 @@ struct RunFinder::Lane {
     }
 };
 
-// A run without the controls at its ends, and what it holds.
+// A run without the controls at its ends, and what it holds: counted in full, or with
+// AVX2 as far as it takes to tell whether the run `looksLikeText`.
 struct RunFinder::Measure {
     std::int64_t start = 0;
     std::int64_t end = 0;
@@ -378,8 +401,7 @@ Status RunFinder::finish() {
 Status RunFinder::process(bool last) {
     // A chunk needs the byte after it for the 16-bit unit at its last offset.
     while (filled - processed > kChunk || (last && processed < filled)) {
-        processChunk(processed, last);
-        processed = std::min(processed + kChunk, filled);
+        processed = std::min(processed + processChunk(processed, last), filled);
         if (!closed.empty()) {
             if (auto status = writeClosed(); !status) {
                 return status;
@@ -412,7 +434,7 @@ Status RunFinder::process(bool last) {
     return Status::success();
 }
 
-void RunFinder::processChunk(std::size_t at, bool last) {
+std::size_t RunFinder::processChunk(std::size_t at, bool last) {
     auto const& units = unitClasses();
     const std::uint8_t* p = buffer.data() + at;
     auto const available = filled - at;
@@ -438,7 +460,14 @@ void RunFinder::processChunk(std::size_t at, bool last) {
                     lanes[i].open = false;
                 }
             }
-            return;
+            // The text goes on, mostly, for many chunks more.
+            std::size_t took = kChunk;
+            if (active >= 0 && vectors) {
+                while (filled - (at + took) > 2 * kChunk && textGoesOn(at + took, active)) {
+                    took += kChunk;
+                }
+            }
+            return took;
         }
     }
     for (int i = 0; i < 3; ++i) {
@@ -488,6 +517,7 @@ void RunFinder::processChunk(std::size_t at, bool last) {
     scanLane(lanes[0], masks.byteRun, masks.byteWord, offset);
     scanLane(lanes[1], masks.evenRun, masks.evenWord, offset);
     scanLane(lanes[2], masks.oddRun, masks.oddWord, offset);
+    return kChunk;
 }
 
 // The lanes that may rest through the chunk at `at` (bit i for lane i): those without a
@@ -513,16 +543,9 @@ unsigned RunFinder::lanesWithoutWord(std::size_t at) {
     if (bytes.mayRest() &&
         !(bytes.open && !bytes.resting && bytes.wordRun > 0 &&
           bytes.wordRun + std::size_t(std::countr_one(byteBits)) >= bytes.wordLength)) {
-        std::uint64_t byteRows = byteBits;
-        for (std::size_t k = 1; k < bytes.wordLength; ++k) {
-            byteRows &= (byteBits >> k) | (maybeByte << (64 - k));
-        }
-        resting |= byteRows == 0 ? 1u : 0u;
+        resting |= rowsInto(byteBits, maybeByte, bytes.wordLength, 1) == 0 ? 1u : 0u;
     }
-    std::uint64_t unitRows = unitBits;
-    for (std::size_t k = 1; k < lanes[1].wordLength; ++k) {
-        unitRows &= (unitBits >> (2 * k)) | (maybeUnit << (64 - 2 * k));
-    }
+    std::uint64_t const unitRows = rowsInto(unitBits, maybeUnit, lanes[1].wordLength, 2);
     for (int i = 1; i < 3; ++i) {
         auto const& lane = lanes[i];
         std::uint64_t const ownRows = unitRows & (i == 1 ? 0x5555555555555555 : 0xAAAAAAAAAAAAAAAA);
@@ -531,6 +554,22 @@ unsigned RunFinder::lanesWithoutWord(std::size_t at) {
         }
     }
     return resting;
+}
+
+// For the chunk at `at`, after one in which only lane `active` was followed: whether the
+// same holds for it, as `lanesWithoutWord` and the text ranges tell.
+bool RunFinder::textGoesOn(std::size_t at, int active) {
+    std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
+    if (maybeAt != offset) {
+        return false;
+    }
+    std::uint64_t const byteBits = maybeByte, unitBits = maybeUnit;
+    bool const inText =
+        textChunkAvx2(buffer.data() + at, lanes[active].alignment, maybeByte, maybeUnit);
+    maybeAt = offset + std::int64_t(kChunk);
+    std::uint64_t const otherLane = active == 1 ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555;
+    return inText && rowsInto(byteBits, maybeByte, lanes[0].wordLength, 1) == 0 &&
+           (rowsInto(unitBits, maybeUnit, lanes[1].wordLength, 2) & otherLane) == 0;
 }
 
 bool RunFinder::inRunAt(const Lane& lane, std::int64_t offset) const {
@@ -646,8 +685,24 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
     } else {
         std::size_t i = first;
         if (vectors) {
-            i += countUnitsAvx2(p + 2 * first, last - first, units.data(), readable, letters,
-                                spaces);
+            // Text is told long before its end as a rule: once enough units are readable
+            // and the letters lead the other visible characters by as many units as are
+            // left, the rest cannot turn the verdict, and counting stops.
+            constexpr std::size_t kBlockUnits = 1024;
+            while (i < last) {
+                std::size_t const block = std::min(kBlockUnits, last - i);
+                std::size_t const took =
+                    countUnitsAvx2(p + 2 * i, block, units.data(), readable, letters, spaces);
+                i += took;
+                std::int64_t const others = readable - letters - spaces;
+                if (took < block) {
+                    break;  // the last few, one by one
+                }
+                if (readable >= std::int64_t(options.minLength) &&
+                    letters - others >= std::int64_t(last - i)) {
+                    i = last;
+                }
+            }
         }
         for (; i < last; ++i) {
             unsigned const bits = units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];

@@ -4,8 +4,12 @@
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define LUMVEX_RECOVERY_SSE2 1
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LUMVEX_RECOVERY_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace lumvex::recovery {
@@ -61,10 +65,79 @@ bool plainStep(const std::uint8_t* bytes, int width) {
 #endif
 }
 
+#ifdef LUMVEX_RECOVERY_AVX2
+LUMVEX_RECOVERY_AVX2 inline __m256i within16(__m256i v, int first, int last) {
+    __m256i const shifted = _mm256_sub_epi16(v, _mm256_set1_epi16(static_cast<short>(first)));
+    __m256i const span = _mm256_set1_epi16(static_cast<short>(last - first));
+    return _mm256_cmpeq_epi16(_mm256_min_epu16(shifted, span), shifted);
+}
+
+LUMVEX_RECOVERY_AVX2 inline __m256i is16(__m256i v, int value) {
+    return _mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(value)));
+}
+
+// The `kStep` little-endian units at `bytes` to `to`, each control as a space and CR and
+// LF as a line break. Returns the mask of those units, two bits each; what was written
+// holds only when no two of them stand side by side and none is the first unless the
+// unit before it was plain, for then each has plain text on both sides.
+LUMVEX_RECOVERY_AVX2 std::uint32_t cleanStepAvx2(const std::uint8_t* bytes, char16_t* to) {
+    __m256i const u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    __m256i const breaks = _mm256_or_si256(is16(u, u'\r'), is16(u, u'\n'));
+    __m256i soft =
+        _mm256_andnot_si256(_mm256_or_si256(breaks, is16(u, u'\t')), within16(u, 0, 0x1F));
+    soft = _mm256_or_si256(soft, within16(u, 0x7F, 0x9F));
+    soft = _mm256_or_si256(
+        soft, _mm256_or_si256(within16(u, 0x200B, 0x200F), within16(u, 0x2028, 0x202E)));
+    __m256i cleaned = _mm256_blendv_epi8(u, _mm256_set1_epi16(u' '), soft);
+    cleaned = _mm256_blendv_epi8(cleaned, _mm256_set1_epi16(u'\n'), breaks);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), cleaned);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(soft, breaks)));
+}
+
+bool haveAvx2() {
+    static bool const have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#else
+std::uint32_t cleanStepAvx2(const std::uint8_t*, char16_t*) {
+    return ~std::uint32_t{0};
+}
+bool haveAvx2() {
+    return false;
+}
+#endif
+
 }  // namespace
 
 TextEmitter::TextEmitter(RecoveredText& out)
-    : out(out), table(windows1252Table()), pending(new char16_t[kPendingUnits]) {}
+    : out(out),
+      table(windows1252Table()),
+      pending(new char16_t[kPendingUnits]),
+      vectors(haveAvx2()) {}
+
+Status TextEmitter::cleanSteps(const std::uint8_t* bytes, std::size_t count, std::size_t& done) {
+    while (count - done >= kStep) {
+        if (kPendingUnits - pendingCount < kStep) {
+            if (auto status = flush(); !status) {
+                return status;
+            }
+        }
+        std::uint32_t const marks = cleanStepAvx2(bytes + 2 * done, pending.get() + pendingCount);
+        bool const plainBefore = !atLineStart && !afterSoft && !afterCr;
+        if ((marks & (marks << 2)) != 0 || ((marks & 1) != 0 && !plainBefore)) {
+            break;  // unit by unit
+        }
+        pendingCount += kStep;
+        done += kStep;
+        // The state after the last unit: plain text, a space or a line break.
+        char16_t const last = pending[pendingCount - 1];
+        bool const endsMarked = (marks >> 30) != 0;
+        afterSoft = endsMarked && last == u' ';
+        atLineStart = endsMarked && last == u'\n';
+        afterCr = atLineStart && bytes[2 * done - 2] == u'\r';
+    }
+    return Status::success();
+}
 
 std::size_t TextEmitter::plainPrefix(const std::uint8_t* bytes, std::size_t count, int width) {
     std::size_t done = 0;
@@ -95,6 +168,11 @@ std::size_t TextEmitter::plainPrefix(const std::uint8_t* bytes, std::size_t coun
 Status TextEmitter::units(const std::uint8_t* bytes, std::size_t count, int width) {
     std::size_t i = 0;
     while (i < count) {
+        if (width == 2 && vectors) {
+            if (auto status = cleanSteps(bytes, count, i); !status) {
+                return status;
+            }
+        }
         i += plainPrefix(bytes + i * width, count - i, width);
         // One by one up to the unit that stopped the plain path, then that path again.
         for (std::size_t const stop = std::min(count, i + kStep); i < stop;) {

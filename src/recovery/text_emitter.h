@@ -25,6 +25,8 @@ class TextEmitter {
     Status put(char16_t unit);
     // Units that need no decision (no control, no line break), appended as they are.
     std::size_t plainPrefix(const std::uint8_t* bytes, std::size_t count, int width);
+    // 16-bit units from `done` on, by vector, as long as the controls in them stand alone.
+    Status cleanSteps(const std::uint8_t* bytes, std::size_t count, std::size_t& done);
 
     RecoveredText& out;
     const AnsiTable& table;
@@ -33,6 +35,7 @@ class TextEmitter {
     bool atLineStart = true;
     bool afterSoft = false;
     bool afterCr = false;
+    bool vectors;  // AVX2 is there and used
 };
 
 }  // namespace lumvex::recovery

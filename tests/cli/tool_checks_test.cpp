@@ -79,8 +79,18 @@ TEST(ToolChecks, SalvageOutputMatchesUnitByUnitEncoding) {
             add(static_cast<char16_t>(unit + i % 3));
         }
     }
+    // Lengths mixed at random, so that a step meets every order of them: one and two
+    // bytes only, then all three.
+    std::uint32_t state = 3;
+    for (int kinds : {2, 3}) {
+        for (int i = 0; i < 8000; ++i) {
+            state = state * 1103515245 + 12345;
+            char16_t const starts[] = {u'a', u'Ж', u'„'};
+            add(static_cast<char16_t>(starts[(state >> 16) % kinds] + (state >> 8) % 4));
+        }
+    }
     auto const* data = reinterpret_cast<const std::uint8_t*>(units.data());
-    for (std::size_t piece : {1u, 7u, 8u, 9u, 4096u}) {
+    for (std::size_t piece : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 4096u}) {
         EXPECT_EQ(checkRecoveredOutput(data, units.size(), piece), "") << piece;
     }
 }

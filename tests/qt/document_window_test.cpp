@@ -1,4 +1,5 @@
 #include "output_document/qt/document_window.h"
+#include "output_document/qt/status_note.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QClipboard>
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
@@ -204,6 +204,41 @@ class DocumentWindowTest : public QObject {
 
     // Rows per line at and around the width of a wrapped row, and the widest line once
     // wrapping is off.
+    // The note on how the scan ended is never cut off: it takes the lines it needs at
+    // each width, and gives them back when the window grows again.
+    void scanNoteShowsWholeAtAnyWidth() {
+        openDocument(u"abc");
+        auto const note = QStringLiteral(
+            "Gelesen: Byte 1.537 bis 1.539 von 51.540, 3 Zeichen übernommen, beendet beim "
+            "NUL-Byte an Position 1.540. „Footer entfernen“ hat das Lesen dort beendet.");
+        window->showScanNote(note);
+        auto* label = window->statusBar()->findChild<StatusNote*>();
+        QVERIFY(label);
+        QCOMPARE(window->scanNote(), note);
+        // The lines the text takes at the label's width, as the font sets them.
+        auto const neededHeight = [&] {
+            return label->fontMetrics()
+                .boundingRect(QRect(0, 0, label->contentsRect().width(), 10000),
+                              Qt::AlignLeft | Qt::TextWordWrap, note)
+                .height();
+        };
+        int lines[3] = {};
+        int const widths[] = {420, 1400, 800};
+        for (int i = 0; i < 3; ++i) {
+            window->resize(widths[i], 400);
+            // All its lines, and no empty one: the note gives back what it no longer needs.
+            QTRY_VERIFY(label->width() > widths[i] / 2 &&
+                        label->contentsRect().height() >= neededHeight() &&
+                        label->contentsRect().height() <
+                            neededHeight() + label->fontMetrics().lineSpacing() &&
+                        label->geometry().bottom() < window->statusBar()->height());
+            lines[i] = neededHeight() / label->fontMetrics().lineSpacing();
+        }
+        QVERIFY2(
+            lines[0] > lines[2] && lines[2] > lines[1] && lines[1] == 1,
+            qPrintable(QStringLiteral("lines %1 %2 %3").arg(lines[0]).arg(lines[1]).arg(lines[2])));
+    }
+
     void layoutCountsRowsPerLine() {
         openDocument(u"");
         auto const width = window->editor().rowWidth();
@@ -324,7 +359,7 @@ class DocumentWindowTest : public QObject {
     }
 
     // Strg+Y redoes as well as the platform's own redo key.
-    void redoWithStrgY() {
+    void redoWithStrgYAndSaveAsWithStrgUmschaltS() {
         openDocument(u"");
         window->show();
         window->activateWindow();
@@ -338,6 +373,10 @@ class DocumentWindowTest : public QObject {
         QCOMPARE(view.text(), u"\nab");
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.text(), u"\nab");
+        // Strg+Umschalt+S asks where to save, as "Speichern unter…" does, and types nothing.
+        QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(dialogs->asked, QStringList{"target"});
         QCOMPARE(view.text(), u"\nab");
     }
 

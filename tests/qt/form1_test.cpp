@@ -265,7 +265,7 @@ class Form1Test : public QObject {
         trigger(*form, "ÖffnenMnu");
         auto shown = visibleDocuments();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0]->statusBar()->currentMessage(),
+        QCOMPARE(shown[0]->scanNote(),
                  QString("Gelesen: Byte 1.537 bis 1.537 von 1.540, 1 Zeichen übernommen, beendet "
                          "beim NUL-Byte an Position 1.538. „Footer entfernen“ hat das Lesen dort "
                          "beendet."));

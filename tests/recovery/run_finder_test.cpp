@@ -302,6 +302,17 @@ TEST(RunFinder, FastPathsWriteWhatThePlainWayWrites) {
             utf16(std::u16string(lead, u'\x07') + u"Wort" + std::u16string(100, u' ')) + zeros(200);
         ASSERT_EQ(recoverBytes(input), recoverBytes(input, {}, 1 << 20, 0, true)) << lead;
     }
+    // Long 16-bit runs whose letters lead at first and are caught up with at the end, or
+    // nearly: the verdict holds only once all of it is counted.
+    for (std::size_t letters : {1030, 1500, 2100}) {
+        for (std::size_t digits = letters - 3; digits <= letters + 3; ++digits) {
+            auto const input = zeros(2) +
+                               utf16(std::u16string(letters, u'a') + std::u16string(digits, u'1')) +
+                               zeros(2);
+            ASSERT_EQ(recoverBytes(input), recoverBytes(input, {}, 1 << 20, 0, true))
+                << letters << " " << digits;
+        }
+    }
     std::mt19937 random(29);
     for (int round = 0; round < 400; ++round) {
         auto const input = binaryWithText(random);
@@ -360,10 +371,12 @@ TEST(TextEmitter, WritesWhatTheRulesOneUnitAtATimeWrite) {
                               0x200A, 0x200B, 0x200F, 0x2010, 0x2027, 0x2028, 0x202E, 0x202F};
     for (int round = 0; round < 300; ++round) {
         int const width = 1 + static_cast<int>(random() % 2);
+        // Sparse breaks stand alone in a block; dense ones meet at its edges and each other.
+        auto const sparse = round % 3 == 0 ? 4 : 40;
         Bytes bytes;
         for (auto n = random() % 600; n > 0; --n) {
-            char16_t unit = random() % 40 == 0 ? edges[random() % std::size(edges)]
-                                               : static_cast<char16_t>(u'a' + random() % 26);
+            char16_t unit = random() % sparse == 0 ? edges[random() % std::size(edges)]
+                                                   : static_cast<char16_t>(u'a' + random() % 26);
             if (random() % 50 == 0) {
                 unit = static_cast<char16_t>(random() % (width == 1 ? 0x100 : 0x2300));
             }

@@ -16,6 +16,7 @@
 #include "output_document/qt/background_save.h"
 #include "output_document/qt/cursor_position_button.h"
 #include "output_document/qt/save_progress.h"
+#include "output_document/qt/status_note.h"
 #include "output_document/qt/text_view.h"
 #include "shared/error.h"
 
@@ -31,6 +32,8 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     createActions();
     // The status bar is shared: passing notes on the left (showMessage), lasting parts
     // such as the cursor's place on the right.
+    scanEnd = new StatusNote(this);
+    statusBar()->addWidget(scanEnd, 1);
     progress = new SaveProgress(this);
     statusBar()->addPermanentWidget(progress);
     auto* position = new CursorPositionButton(*view, this);
@@ -87,7 +90,11 @@ void DocumentWindow::reveal() {
 }
 
 void DocumentWindow::showScanNote(const QString& text) {
-    statusBar()->showMessage(text);
+    scanEnd->setNote(text);
+}
+
+QString DocumentWindow::scanNote() const {
+    return scanEnd->text();
 }
 
 void DocumentWindow::setDialogs(std::unique_ptr<DocumentDialogs> replacement) {
@@ -100,6 +107,8 @@ void DocumentWindow::createActions() {
     saveAction->setShortcut(QKeySequence::Save);
     saveAsAction =
         file->addAction(QStringLiteral("Speichern &unter…"), this, &DocumentWindow::saveAs);
+    // Named, not taken from the platform's key bindings, which do not all have one.
+    saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
     auto* closeAction = file->addAction(QStringLiteral("S&chließen"), this, &QWidget::close);
     closeAction->setShortcut(QKeySequence::Close);

@@ -13,6 +13,7 @@ namespace lumvex {
 
 class BackgroundSave;
 class SaveProgress;
+class StatusNote;
 class TextView;
 
 // A document of our own word processor: created hidden and filled by a scan, then
@@ -28,8 +29,10 @@ class DocumentWindow : public QMainWindow {
     void prepareLayout();
     // Ends the filling: the text so far is the starting state, with nothing to undo.
     void reveal();
-    // How the scan that filled the document ended, in the status bar until replaced.
+    // How the scan that filled the document ended, at the left of the status bar, on as
+    // many lines as it needs; a passing note covers it while it shows.
     void showScanNote(const QString& text);
+    QString scanNote() const;
 
     TextView& editor() { return *view; }
     QString documentName() const { return name; }
@@ -86,6 +89,7 @@ class DocumentWindow : public QMainWindow {
     unsigned long long editsAtSave = 0;
     BackgroundSave* saving = nullptr;
     SaveProgress* progress = nullptr;
+    StatusNote* scanEnd = nullptr;
     bool closeAfterSave = false;  // the user closed the window while it was saving
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
