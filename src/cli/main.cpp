@@ -12,7 +12,6 @@
 
 #include "cli/command_line.h"
 #include "cli/encoded_output.h"
-#include "cli/exit_signals.h"
 #include "cli/output_stream.h"
 #include "cli/recover_command.h"
 #include "cli/same_file.h"
@@ -21,6 +20,7 @@
 #include "extraction/input_file.h"
 #include "extraction/scan_summary_text.h"
 #include "shared/ansi_code_page.h"
+#include "shared/exit_signals.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int run(const cli::CommandLine& line) {
         return fail(Error{ErrorCode::SameAsInput, outputName, {}}.message());
     }
     cli::StandardOutput standardOutput;
-    cli::SignalCleanup cleanup;
+    SignalCleanup cleanup;
     std::unique_ptr<cli::FileOutput> file;
     cli::OutputStream* stream = &standardOutput;
     if (!line.output.empty()) {
@@ -121,7 +121,7 @@ int runWithArguments(const std::vector<std::string>& arguments) {
     if (parsed.commandLine.help) {
         return showHelp(parsed.commandLine.englishHelp);
     }
-    cli::endOnSignals();
+    endOnSignals();
     return run(parsed.commandLine);
 }
 

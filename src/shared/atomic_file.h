@@ -9,13 +9,15 @@
 
 namespace lumvex {
 
-// Told when the temporary file of an AtomicFile appears and when it is gone, so that
-// whoever ends the process on a signal can remove it. Both calls come with every
-// signal blocked on the calling thread, so a handler sees the name exactly while the
-// file exists.
+// Told when the temporary file of an AtomicFile is about to appear, when it has appeared
+// and when it is gone, so that whoever ends the process on a signal can remove it. The
+// calls come with every signal blocked on the calling thread: a handler on this thread
+// sees the name exactly while the file exists, and one on another thread knows to wait
+// from `creating` until `created` or `gone`.
 class TemporaryFileWatch {
   public:
     virtual ~TemporaryFileWatch() = default;
+    virtual void creating() = 0;
     virtual void created(const std::filesystem::path& temporary) = 0;
     virtual void gone() = 0;
 };

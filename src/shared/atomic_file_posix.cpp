@@ -129,6 +129,9 @@ Status AtomicFile::open() {
         int fd = -1;
         {
             SignalsBlocked blocked;
+            if (watch) {
+                watch->creating();
+            }
             // A new file takes the umask; a replacement starts private and gets the old
             // file's permissions below, before any text is in it.
             fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
@@ -139,6 +142,10 @@ Status AtomicFile::open() {
                 if (watch) {
                     watch->created(temporary);
                 }
+            } else if (watch) {
+                int const code = errno;
+                watch->gone();
+                errno = code;
             }
         }
         if (fd >= 0) {

@@ -49,8 +49,12 @@ Status AtomicFile::open() {
         }
         leaf += L".tmp";
         auto const candidate = folder / leaf;
+        if (watch) {
+            watch->creating();
+        }
         HANDLE const handle = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
                                             CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        DWORD const code = ::GetLastError();
         if (handle != INVALID_HANDLE_VALUE) {
             file = reinterpret_cast<std::intptr_t>(handle);
             temporary = candidate;
@@ -59,7 +63,9 @@ Status AtomicFile::open() {
             }
             return Status::success();
         }
-        DWORD const code = ::GetLastError();
+        if (watch) {
+            watch->gone();
+        }
         if (code == ERROR_PATH_NOT_FOUND) {
             return Error{ErrorCode::WriteFailed, shown, "Der Ordner existiert nicht"};
         }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <fstream>
 
 #include "file_bytes.h"
+#include "shared/atomic_file.h"
+#include "shared/exit_signals.h"
 #include "temp_dir.h"
 #include "tool_process.h"
 
@@ -169,6 +172,45 @@ TEST(Signals, BlockedOpenOfAFifoIsInterrupted) {
     ::kill(tool.pid(), SIGTERM);
     auto const run = tool.wait();
     EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "ended by signal " << run.signal;
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+// Files written side by side, as document windows save them: each one that is still being
+// written goes, whichever finished or gave up before.
+TEST(Signals, EveryFileStillBeingWrittenIsRemoved) {
+    TempDir dir;
+    for (auto const* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        dir.write(name, "earlier");
+    }
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        endOnSignals();
+        SignalCleanup forA, forB, forC, forD;
+        {
+            AtomicFile done("a.txt", &forA);
+            AtomicFile dropped("b.txt", &forB);
+            bool const ok = done.open().ok() && done.write("new").ok() && done.commit().ok() &&
+                            dropped.open().ok();
+            if (!ok) {
+                ::_exit(1);
+            }
+        }
+        AtomicFile c("c.txt", &forC);
+        AtomicFile d("d.txt", &forD);
+        if (!c.open().ok() || !d.open().ok() || !c.write("half").ok()) {
+            ::_exit(1);
+        }
+        ::raise(SIGTERM);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_EQ(fileBytes("a.txt"), "new");
+    for (auto const* name : {"b.txt", "c.txt", "d.txt"}) {
+        EXPECT_EQ(fileBytes(name), "earlier") << name;
+    }
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 

@@ -177,6 +177,7 @@ TEST(AtomicFile, FailedWriteLeavesTheEarlierFileIntact) {
 // A worker that gives up drops the writer: the earlier file stays and nothing is left.
 TEST(AtomicFile, DroppedWithoutCommitLeavesTheEarlierFileAndTellsTheWatch) {
     struct Watch final : TemporaryFileWatch {
+        void creating() override { events.push_back("creating"); }
         void created(const std::filesystem::path& temporary) override {
             events.push_back("created " + temporary.filename().string().substr(0, 8));
             EXPECT_TRUE(std::filesystem::exists(temporary));
@@ -196,7 +197,7 @@ TEST(AtomicFile, DroppedWithoutCommitLeavesTheEarlierFileAndTellsTheWatch) {
                 ASSERT_TRUE(file.commit().ok());
             }
         }
-        EXPECT_EQ(watch.events, (std::vector<std::string>{"created .lumvex-", "gone"}));
+        EXPECT_EQ(watch.events, (std::vector<std::string>{"creating", "created .lumvex-", "gone"}));
         EXPECT_EQ(fileBytes("ziel.txt"), commit ? "neu" : "alt");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -92,6 +93,17 @@ class SlowReader {
     QByteArray bytes;
     int count = 0;
 };
+
+// Whether the process is stopped, as the kernel shows it.
+bool stopped(pid_t pid) {
+    QFile status(QString("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    auto const line = status.readAll();
+    auto const state = line.lastIndexOf(')') + 2;  // after the name, which may hold blanks
+    return state > 1 && state < line.size() && line[state] == 'T';
+}
 
 QStringList temporaryFiles(const QString& folder) {
     return QDir(folder).entryList({".lumvex-*"}, QDir::Hidden | QDir::Files);
@@ -542,6 +554,46 @@ class DocumentWindowTest : public QObject {
             QCOMPARE(dialogs->asked, QStringList{"save? " + QFileInfo(path).fileName()});
             QVERIFY(window->hasUnsavedContent());
         }
+    }
+
+    // The program ended by a signal while it saves: the signal ends it as before, the
+    // earlier file stays byte for byte and the temporary file goes with the program.
+    void signalDuringASaveLeavesNoTemporaryFile_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("TERM during a save") << int(SIGTERM) << true;
+        QTest::newRow("INT during a save") << int(SIGINT) << true;
+        QTest::newRow("HUP during a save") << int(SIGHUP) << true;
+        QTest::newRow("TERM with nothing to save") << int(SIGTERM) << false;
+    }
+
+    void signalDuringASaveLeavesNoTemporaryFile() {
+        QFETCH(int, signal);
+        QFETCH(bool, saving);
+        QTemporaryDir here;
+        auto const path = here.filePath("kept.txt");
+        QByteArray const earlier("earlier\0\xFF\n", 10);
+        writeFile(path, earlier);
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        auto const units = saving ? std::size_t{64} << 20 : 0;
+        driver.start(LUMVEX_SIGNALLED_SAVE_DRIVER, {path, QString::number(units)});
+        QVERIFY(driver.waitForStarted());
+        QVERIFY(driver.waitForReadyRead(120000));
+        QCOMPARE(driver.readLine().trimmed(), QByteArray(saving ? "saving" : "idle"));
+        // Stopped, so that the signal is sure to arrive in the middle of writing.
+        auto const pid = static_cast<pid_t>(driver.processId());
+        QVERIFY(::kill(pid, SIGSTOP) == 0);
+        QTRY_VERIFY(stopped(pid));
+        QVERIFY2(temporaryFiles(here.path()).size() == (saving ? 1 : 0), "still writing");
+        QVERIFY(::kill(pid, signal) == 0);
+        QVERIFY(::kill(pid, SIGCONT) == 0);
+        QVERIFY(driver.waitForFinished(60000));
+        QVERIFY2(driver.readAll().isEmpty(), "the save ended before the signal came");
+        QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(driver.exitCode(), signal);  // the signal's own end, no exit status of ours
+        QCOMPARE(readFile(path), earlier);
+        QCOMPARE(temporaryFiles(here.path()), QStringList());
     }
 
     // A write that fails halfway (a file size limit, as a full disk does) and a folder the

@@ -8,6 +8,7 @@
 #include "main_window/qt/form1.h"
 #include "main_window/qt/german_locale.h"
 #include "main_window/qt/icon_caching_style.h"
+#include "shared/exit_signals.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
             stderr);
         return 2;
     }
+    // A save cut short by a signal leaves no temporary file; otherwise a signal ends the
+    // program as it always did.
+    lumvex::removeTemporaryFilesOnSignals();
     lumvex::prepareGermanEnvironment();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumvex"));

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <csignal>
 
+#include "shared/exit_signals.h"
+
 namespace lumvex {
 
 BackgroundSave::BackgroundSave(TextSnapshot text, SaveTarget target, QObject* parent)
@@ -66,8 +68,10 @@ void BackgroundSave::run() {
         report(Outcome::Cancelled);
         return;
     }
+    // The program ended by a signal meanwhile takes the temporary file with it.
+    SignalCleanup cleanup;
     // The name's bytes as the file system has them, which need not be UTF-8.
-    AtomicFile file(QFile::encodeName(where.path).toStdString());
+    AtomicFile file(QFile::encodeName(where.path).toStdString(), &cleanup);
     if (auto status = file.open(); !status) {
         report(Outcome::Failed, std::move(status));
         return;
