@@ -161,7 +161,8 @@ Status TextEmitter::cleanSteps(const std::uint8_t* bytes, std::size_t count, std
 
 std::size_t TextEmitter::plainPrefix(const std::uint8_t* bytes, std::size_t count, int width) {
     std::size_t done = 0;
-    while (count - done >= kStep && kPendingUnits - pendingCount >= kStep &&
+    // A step leaves room for one unit at least: `put` writes before it flushes.
+    while (count - done >= kStep && kPendingUnits - pendingCount > kStep &&
            plainStep(bytes + done * width, width)) {
         char16_t* to = pending.get() + pendingCount;
         if (width == 1) {

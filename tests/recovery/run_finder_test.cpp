@@ -430,6 +430,35 @@ TEST(TextEmitter, WritesWhatTheRulesOneUnitAtATimeWrite) {
 // Within 16-bit text the finder only asks whether all units of a chunk lie in the ranges
 // text mostly holds; each of them must be one a run takes, and the vector test must
 // agree with the unit test wherever in the vectors the unit stands.
+// More text than the writer holds before it passes it on, in one call and in steps of
+// every phase, so that its blocks end exactly where its buffer does.
+TEST(TextEmitter, LongTextGoesOutWhole) {
+    for (int width : {1, 2}) {
+        Bytes bytes;
+        std::u16string expected;
+        for (int i = 0; i < 70000; ++i) {
+            char16_t const unit = i % 1000 == 999 ? u'\x07' : static_cast<char16_t>(u'a' + i % 26);
+            bytes.push_back(static_cast<std::uint8_t>(unit));
+            if (width == 2) {
+                bytes.push_back(0);
+            }
+            expected += unit == u'\x07' ? u' ' : unit;
+        }
+        expected += u'\n';
+        for (std::size_t part : {std::size_t{70000}, std::size_t{16}, std::size_t{17}}) {
+            CollectedText out;
+            TextEmitter emitter(out);
+            for (std::size_t at = 0; at < 70000; at += part) {
+                auto const units = std::min(part, 70000 - at);
+                ASSERT_TRUE(emitter.units(bytes.data() + at * width, units, width).ok());
+            }
+            ASSERT_TRUE(emitter.endLine().ok());
+            ASSERT_TRUE(emitter.flush().ok());
+            EXPECT_EQ(out.text, expected) << width << " " << part;
+        }
+    }
+}
+
 TEST(CharacterClasses, TextRangesLieWithinRunsAndAgreeWithTheirVectorTest) {
     for (char16_t unit : std::u16string_view(u"\ra\x07Zß€„Ά–ΐωЖҊ…ẞἶ\u2028")) {
         EXPECT_TRUE(inTextRanges(unit)) << int(unit);
