@@ -58,6 +58,52 @@ bool isOtherPageHighByte(std::uint8_t byte) {
     return (byte >= 0x01 && byte <= 0x06) || (byte >= 0x1E && byte <= 0x22);
 }
 
+// Per 16-bit unit, whether it is readable, a letter and a space, as three 10-bit fields
+// (bits 0, 10 and 20), so that one addition a unit counts all three.
+constexpr std::size_t kCountedAtOnce = 1023;
+constexpr unsigned kLetterField = 10;
+constexpr unsigned kSpaceField = 20;
+
+const std::array<std::uint32_t, 65536>& unitCounts() {
+    static auto const counts = [] {
+        std::array<std::uint32_t, 65536> table{};
+        auto const& units = unitClasses();
+        for (std::size_t unit = 0; unit < table.size(); ++unit) {
+            unsigned const bits = units[unit];
+            table[unit] = (bits & kReadable) | (((bits & kLetter) != 0) << kLetterField) |
+                          (((bits & kSpace) != 0) << kSpaceField);
+        }
+        return table;
+    }();
+    return counts;
+}
+
+// The sum of the `unitCounts` of the `count` 16-bit units at `p`, at most `kCountedAtOnce`.
+std::uint32_t countUnits(const std::uint8_t* p, std::size_t count) {
+    auto const& counts = unitCounts();
+    auto unitAt = [p](std::size_t i) -> unsigned {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint16_t unit;
+            std::memcpy(&unit, p + 2 * i, 2);
+            return unit;
+        }
+        return unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8);
+    };
+    // Four sums, so that the loads of one unit need not wait for the last addition.
+    std::uint32_t first = 0, second = 0, third = 0, fourth = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        first += counts[unitAt(i)];
+        second += counts[unitAt(i + 1)];
+        third += counts[unitAt(i + 2)];
+        fourth += counts[unitAt(i + 3)];
+    }
+    for (; i < count; ++i) {
+        first += counts[unitAt(i)];
+    }
+    return first + second + third + fourth;
+}
+
 struct HighByteBits {
     std::uint64_t zero = 0;          // the byte is 0
     std::uint64_t otherPage = 0;     // `isOtherPageHighByte`
@@ -207,53 +253,12 @@ LUMVEX_RECOVERY_AVX2 void chunkMasksAvx2(const std::uint8_t* p, ChunkMasks& mask
     }
 }
 
-LUMVEX_RECOVERY_AVX2 std::int64_t total(__m256i v) {
-    alignas(32) std::uint32_t lanes[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
-    std::int64_t sum = 0;
-    for (auto lane : lanes) {
-        sum += lane;
-    }
-    return sum;
-}
-
-// Adds up the readable units, letters and spaces among the first `count` 16-bit units at
-// `p`, eight at a time, from the class table by gather; returns how many it took (all but
-// fewer than eight). Runs hold no unit above U+22FF; the clamp keeps any other unit's load
-// within the table.
-LUMVEX_RECOVERY_AVX2 std::size_t countUnitsAvx2(const std::uint8_t* p, std::size_t count,
-                                                const std::uint8_t* table, std::int64_t& readable,
-                                                std::int64_t& letters, std::int64_t& spaces) {
-    __m256i const one = _mm256_set1_epi32(1);
-    __m256i readableSum = _mm256_setzero_si256();
-    __m256i letterSum = _mm256_setzero_si256();
-    __m256i spaceSum = _mm256_setzero_si256();
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i index =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i)));
-        index = _mm256_min_epu32(index, _mm256_set1_epi32(65536 - 4));
-        __m256i const bits = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 1);
-        readableSum = _mm256_add_epi32(readableSum, _mm256_and_si256(bits, one));
-        letterSum = _mm256_add_epi32(letterSum, _mm256_and_si256(_mm256_srli_epi32(bits, 1), one));
-        spaceSum = _mm256_add_epi32(spaceSum, _mm256_and_si256(_mm256_srli_epi32(bits, 2), one));
-    }
-    readable += total(readableSum);
-    letters += total(letterSum);
-    spaces += total(spaceSum);
-    return i;
-}
-
 bool haveAvx2() {
     static bool const have = __builtin_cpu_supports("avx2");
     return have;
 }
 #else
 void chunkMasksAvx2(const std::uint8_t*, ChunkMasks&) {}
-std::size_t countUnitsAvx2(const std::uint8_t*, std::size_t, const std::uint8_t*, std::int64_t&,
-                           std::int64_t&, std::int64_t&) {
-    return 0;
-}
 bool haveAvx2() {
     return false;
 }
@@ -285,16 +290,25 @@ LUMVEX_RECOVERY_AVX2 void maybeLettersAvx2(const std::uint8_t* p, std::uint64_t&
         unit |= bitsAvx2(maybe) << i;
     }
 }
-// Whether the 16-bit lane at `p + alignment` stays within the text ranges through the
-// chunk at `p`, and the `maybeLettersAvx2` bits of the chunk after it.
-LUMVEX_RECOVERY_AVX2 bool textChunkAvx2(const std::uint8_t* p, int alignment,
-                                        std::uint64_t& nextLower, std::uint64_t& nextUnit) {
-    maybeLettersAvx2(p + kChunk, nextLower, nextUnit);
-    return avx2::unitsInTextRanges(p + alignment);
+// Whether the 32 units at `p` all lie in the text ranges; and in `lowOnOtherPage`, bit k
+// when unit k's low byte is a high byte `isOtherPageHighByte` names.
+LUMVEX_RECOVERY_AVX2 bool textChunkAvx2(const std::uint8_t* p, std::uint32_t& lowOnOtherPage) {
+    __m256i on[2];
+    for (int half = 0; half < 2; ++half) {
+        __m256i const low =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half)),
+                             _mm256_set1_epi16(0xFF));
+        on[half] =
+            _mm256_or_si256(avx2::within16(low, 0x01, 0x06), avx2::within16(low, 0x1E, 0x22));
+    }
+    // Packing interleaves the halves' 128-bit lanes; the permutation puts the units in order.
+    __m256i const bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(on[0], on[1]), 0xD8);
+    lowOnOtherPage = static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+    return avx2::unitsInTextRanges(p);
 }
 #else
 void maybeLettersAvx2(const std::uint8_t*, std::uint64_t&, std::uint64_t&) {}
-bool textChunkAvx2(const std::uint8_t*, int, std::uint64_t&, std::uint64_t&) {
+bool textChunkAvx2(const std::uint8_t*, std::uint32_t&) {
     return false;
 }
 #endif
@@ -333,8 +347,8 @@ struct RunFinder::Lane {
     }
 };
 
-// A run without the controls at its ends, and what it holds: counted in full, or with
-// AVX2 as far as it takes to tell whether the run `looksLikeText`.
+// A run without the controls at its ends, and what it holds: counted in full, or for
+// 16-bit runs as far as it takes to tell whether the run `looksLikeText`.
 struct RunFinder::Measure {
     std::int64_t start = 0;
     std::int64_t end = 0;
@@ -462,7 +476,7 @@ std::size_t RunFinder::processChunk(std::size_t at, bool last) {
             }
             // The text goes on, mostly, for many chunks more.
             std::size_t took = kChunk;
-            if (active >= 0 && vectors) {
+            if (active >= 0 && vectors && lanes[0].wordLength >= 2) {
                 while (filled - (at + took) > 2 * kChunk && textGoesOn(at + took, active)) {
                     took += kChunk;
                 }
@@ -557,19 +571,30 @@ unsigned RunFinder::lanesWithoutWord(std::size_t at) {
 }
 
 // For the chunk at `at`, after one in which only lane `active` was followed: whether the
-// same holds for it, as `lanesWithoutWord` and the text ranges tell.
+// same holds for it, told from the units of that lane. When they lie in the text ranges,
+// their high bytes are no lowercase letters, and neither is the byte before the first
+// of them, the high byte of a unit in the run; so no 8-bit word of two or more letters
+// starts in the chunk. A unit of the other 16-bit lane between two of them may be a
+// letter only where the low byte of the later one is a high byte `isOtherPageHighByte`
+// names; those after the chunk are looked at one by one.
 bool RunFinder::textGoesOn(std::size_t at, int active) {
-    std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
-    if (maybeAt != offset) {
+    const std::uint8_t* p = buffer.data() + at;
+    int const alignment = lanes[active].alignment;
+    std::uint32_t lowOnOtherPage = 0;
+    if (!textChunkAvx2(p + alignment, lowOnOtherPage)) {
         return false;
     }
-    std::uint64_t const byteBits = maybeByte, unitBits = maybeUnit;
-    bool const inText =
-        textChunkAvx2(buffer.data() + at, lanes[active].alignment, maybeByte, maybeUnit);
-    maybeAt = offset + std::int64_t(kChunk);
-    std::uint64_t const otherLane = active == 1 ? 0xAAAAAAAAAAAAAAAA : 0x5555555555555555;
-    return inText && rowsInto(byteBits, maybeByte, lanes[0].wordLength, 1) == 0 &&
-           (rowsInto(unitBits, maybeUnit, lanes[1].wordLength, 2) & otherLane) == 0;
+    // As `maybeLettersPortable` tells for the unit that starts at byte j.
+    auto maybeAt = [p](std::size_t j) -> std::uint64_t {
+        return (p[j + 1] == 0 && p[j] >= 'A') || isOtherPageHighByte(p[j + 1]) ? 1 : 0;
+    };
+    // Bit k: the other lane's unit k, up to the two after the chunk that a word starting
+    // in it may reach.
+    std::uint64_t const maybe = alignment == 0
+                                    ? (lowOnOtherPage >> 1) | (maybeAt(63) << 31) |
+                                          (maybeAt(65) << 32) | (maybeAt(67) << 33)
+                                    : lowOnOtherPage | (maybeAt(64) << 32) | (maybeAt(66) << 33);
+    return (rowsInto(maybe, 0, lanes[1].wordLength, 1) & 0xFFFFFFFF) == 0;
 }
 
 bool RunFinder::inRunAt(const Lane& lane, std::int64_t offset) const {
@@ -684,27 +709,25 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
         }
     } else {
         std::size_t i = first;
-        if (vectors) {
+        if (!countInFull) {
             // Text is told long before its end as a rule: once enough units are readable
             // and the letters lead the other visible characters by as many units as are
             // left, the rest cannot turn the verdict, and counting stops.
-            constexpr std::size_t kBlockUnits = 1024;
             while (i < last) {
-                std::size_t const block = std::min(kBlockUnits, last - i);
-                std::size_t const took =
-                    countUnitsAvx2(p + 2 * i, block, units.data(), readable, letters, spaces);
-                i += took;
+                std::size_t const block = std::min(kCountedAtOnce, last - i);
+                std::uint32_t const sum = countUnits(p + 2 * i, block);
+                readable += sum & 0x3FF;
+                letters += (sum >> kLetterField) & 0x3FF;
+                spaces += sum >> kSpaceField;
+                i += block;
                 std::int64_t const others = readable - letters - spaces;
-                if (took < block) {
-                    break;  // the last few, one by one
-                }
                 if (readable >= std::int64_t(options.minLength) &&
                     letters - others >= std::int64_t(last - i)) {
-                    i = last;
+                    break;
                 }
             }
         }
-        for (; i < last; ++i) {
+        for (; i < last && countInFull; ++i) {
             unsigned const bits = units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];
             readable += bits & kReadable;
             letters += (bits >> 1) & 1;

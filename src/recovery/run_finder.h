@@ -47,10 +47,12 @@ class RunFinder {
 
     // Bytes a long run may span before it is written out in part; small in tests.
     void setKeptBytesForTesting(std::size_t bytes) { keepLimit = bytes; }
-    // Every chunk classified in full and without AVX2: the plain way, to compare with.
+    // Every chunk classified in full, every run counted to its end, and without AVX2: the
+    // plain way, to compare with.
     void setPlainForTesting() {
         skipping = false;
         vectors = false;
+        countInFull = true;
     }
 
   private:
@@ -91,6 +93,7 @@ class RunFinder {
     std::int64_t checkedUpTo = 0;  // where `keepWithinLimit` last looked
     bool skipping = true;          // chunks without a word are passed over
     bool vectors;                  // AVX2 is there and used
+    bool countInFull = false;      // a 16-bit run is counted to its end, verdict or not
     // Which bytes may be part of a word, for the chunk at `maybeAt` (file offset):
     // lowercase letters (8-bit) and units that may be letters (16-bit, by first byte).
     std::int64_t maybeAt = -1;

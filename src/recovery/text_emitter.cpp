@@ -77,10 +77,8 @@ LUMVEX_RECOVERY_AVX2 inline __m256i is16(__m256i v, int value) {
 }
 
 // The `kStep` little-endian units at `bytes` to `to`, each control as a space and CR and
-// LF as a line break. Returns the mask of those units, two bits each; what was written
-// holds only when no two of them stand side by side and none is the first unless the
-// unit before it was plain, for then each has plain text on both sides.
-LUMVEX_RECOVERY_AVX2 std::uint32_t cleanStepAvx2(const std::uint8_t* bytes, char16_t* to) {
+// LF as a line break. Returns the mask of those units, two bits each.
+LUMVEX_RECOVERY_AVX2 inline std::uint32_t cleanStepAvx2(const std::uint8_t* bytes, char16_t* to) {
     __m256i const u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
     __m256i const breaks = _mm256_or_si256(is16(u, u'\r'), is16(u, u'\n'));
     __m256i soft =
@@ -94,13 +92,41 @@ LUMVEX_RECOVERY_AVX2 std::uint32_t cleanStepAvx2(const std::uint8_t* bytes, char
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(soft, breaks)));
 }
 
+// Whole steps of the `count` 16-bit units at `bytes` to `to` (room for `room` units), as
+// long as the controls in them stand alone: no two side by side, and none first unless
+// the unit before it was plain, for then each has plain text on both sides and becomes
+// one space or line break. Returns how many units it took and leaves the state after them.
+LUMVEX_RECOVERY_AVX2 std::size_t cleanStepsAvx2(const std::uint8_t* bytes, std::size_t count,
+                                                char16_t* to, std::size_t room, LineState& state) {
+    std::size_t done = 0;
+    std::uint32_t marks = 0;
+    bool plainBefore = !state.atLineStart && !state.afterSoft && !state.afterCr;
+    while (count - done >= kStep && room - done >= kStep) {
+        std::uint32_t const step = cleanStepAvx2(bytes + 2 * done, to + done);
+        if ((step & (step << 2)) != 0 || ((step & 1) != 0 && !plainBefore)) {
+            break;  // unit by unit
+        }
+        marks = step;
+        done += kStep;
+        plainBefore = (marks >> 30) == 0;
+    }
+    if (done > 0) {
+        // The state after the last unit: plain text, a space or a line break.
+        char16_t const last = to[done - 1];
+        state.afterSoft = !plainBefore && last == u' ';
+        state.atLineStart = !plainBefore && last == u'\n';
+        state.afterCr = state.atLineStart && bytes[2 * done - 2] == u'\r';
+    }
+    return done;
+}
+
 bool haveAvx2() {
     static bool const have = __builtin_cpu_supports("avx2");
     return have;
 }
 #else
-std::uint32_t cleanStepAvx2(const std::uint8_t*, char16_t*) {
-    return ~std::uint32_t{0};
+std::size_t cleanStepsAvx2(const std::uint8_t*, std::size_t, char16_t*, std::size_t, LineState&) {
+    return 0;
 }
 bool haveAvx2() {
     return false;
@@ -116,27 +142,21 @@ TextEmitter::TextEmitter(RecoveredText& out)
       vectors(haveAvx2()) {}
 
 Status TextEmitter::cleanSteps(const std::uint8_t* bytes, std::size_t count, std::size_t& done) {
-    while (count - done >= kStep) {
+    for (;;) {
         if (kPendingUnits - pendingCount < kStep) {
             if (auto status = flush(); !status) {
                 return status;
             }
         }
-        std::uint32_t const marks = cleanStepAvx2(bytes + 2 * done, pending.get() + pendingCount);
-        bool const plainBefore = !atLineStart && !afterSoft && !afterCr;
-        if ((marks & (marks << 2)) != 0 || ((marks & 1) != 0 && !plainBefore)) {
-            break;  // unit by unit
+        std::size_t const room = kPendingUnits - pendingCount;
+        std::size_t const took = cleanStepsAvx2(bytes + 2 * done, count - done,
+                                                pending.get() + pendingCount, room, state);
+        pendingCount += took;
+        done += took;
+        if (room - took >= kStep) {
+            return Status::success();
         }
-        pendingCount += kStep;
-        done += kStep;
-        // The state after the last unit: plain text, a space or a line break.
-        char16_t const last = pending[pendingCount - 1];
-        bool const endsMarked = (marks >> 30) != 0;
-        afterSoft = endsMarked && last == u' ';
-        atLineStart = endsMarked && last == u'\n';
-        afterCr = atLineStart && bytes[2 * done - 2] == u'\r';
     }
-    return Status::success();
 }
 
 std::size_t TextEmitter::plainPrefix(const std::uint8_t* bytes, std::size_t count, int width) {
@@ -160,7 +180,7 @@ std::size_t TextEmitter::plainPrefix(const std::uint8_t* bytes, std::size_t coun
         done += kStep;
     }
     if (done > 0) {
-        afterSoft = afterCr = atLineStart = false;
+        state.afterText();
     }
     return done;
 }
@@ -180,7 +200,7 @@ Status TextEmitter::units(const std::uint8_t* bytes, std::size_t count, int widt
             if (width == 1 && byte >= 0x20 && byte < 0x7F && pendingCount + 1 < kPendingUnits) {
                 // Plain ASCII, the bulk of 8-bit text.
                 pending[pendingCount++] = byte;
-                afterSoft = afterCr = atLineStart = false;
+                state.afterText();
                 ++i;
                 continue;
             }
@@ -189,27 +209,27 @@ Status TextEmitter::units(const std::uint8_t* bytes, std::size_t count, int widt
             ++i;
             bool const cr = unit == u'\r';
             if (cr || unit == u'\n') {
-                if (!(unit == u'\n' && afterCr)) {
+                if (!(unit == u'\n' && state.afterCr)) {
                     if (auto status = endLine(); !status) {
                         return status;
                     }
                 }
-                afterCr = cr;
+                state.afterCr = cr;
                 break;
             }
-            afterCr = false;
+            state.afterCr = false;
             if (isSoft(unit)) {
                 // Table cells and other marks between words stay apart, by one space.
-                if (!afterSoft && !atLineStart) {
+                if (!state.afterSoft && !state.atLineStart) {
                     if (auto status = put(u' '); !status) {
                         return status;
                     }
                 }
-                afterSoft = true;
+                state.afterSoft = true;
                 break;
             }
-            afterSoft = false;
-            atLineStart = false;
+            state.afterSoft = false;
+            state.atLineStart = false;
             if (auto status = put(unit); !status) {
                 return status;
             }
@@ -219,12 +239,12 @@ Status TextEmitter::units(const std::uint8_t* bytes, std::size_t count, int widt
 }
 
 Status TextEmitter::endLine() {
-    afterSoft = false;
-    afterCr = false;
-    if (atLineStart) {
+    state.afterSoft = false;
+    state.afterCr = false;
+    if (state.atLineStart) {
         return Status::success();
     }
-    atLineStart = true;
+    state.atLineStart = true;
     return put(u'\n');
 }
 

@@ -9,6 +9,15 @@
 
 namespace lumvex::recovery {
 
+// Where the line writer stands after the units written so far.
+struct LineState {
+    bool atLineStart = true;
+    bool afterSoft = false;  // a control, written as one space (or nothing at a line's start)
+    bool afterCr = false;    // so that an LF right after is no second line break
+
+    void afterText() { atLineStart = afterSoft = afterCr = false; }
+};
+
 // Turns the bytes of accepted runs into lines: CR, LF and CR LF become one line break,
 // other controls one space, and no line is left empty.
 class TextEmitter {
@@ -32,9 +41,7 @@ class TextEmitter {
     const AnsiTable& table;
     std::unique_ptr<char16_t[]> pending;
     std::size_t pendingCount = 0;
-    bool atLineStart = true;
-    bool afterSoft = false;
-    bool afterCr = false;
+    LineState state;
     bool vectors;  // AVX2 is there and used
 };
 

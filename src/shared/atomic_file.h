@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,11 @@ class AtomicFile {
     Status write(std::string_view bytes);
     Status commit();
 
+    // A pipe waits for a reader to open it and for room as its reader falls behind, for
+    // as long as that takes; with `flag` given, `open` and `write` give up the wait once
+    // the flag is set. Call before `open`. Only POSIX pipes wait so; Windows ignores it.
+    void stopWaitingWhen(const std::atomic<bool>& flag) { stop = &flag; }
+
     // The prefix of every temporary file, so that one left by a power cut can be recognised.
     static constexpr std::string_view kTemporaryPrefix = ".lumvex-";
 
@@ -62,7 +68,8 @@ class AtomicFile {
     // A descriptor on POSIX, a HANDLE on Windows; -1 while nothing is open.
     std::intptr_t file = -1;
     bool direct = false;  // written in place: a device or a pipe
-    int failedWith = 0;   // the error of a failed write, reported again by commit
+    const std::atomic<bool>* stop = nullptr;
+    int failedWith = 0;  // the error of a failed write, reported again by commit
 };
 
 // The whole of `bytes` as the new content of `path`, by way of an AtomicFile.

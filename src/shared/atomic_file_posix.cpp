@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,42 @@ int syncFolder(const std::filesystem::path& folder) {
     return code;
 }
 
+// How often a wait on a pipe looks whether it is to be given up.
+constexpr int kPipeWaitMs = 50;
+
+// Opens a device or a pipe to write. A pipe without a reader holds `open` until one comes;
+// with `stop` given it is opened without blocking and waited for in steps, until a reader
+// comes or the flag is set (ECANCELED), and its writes do not block either.
+int openDirectly(const std::filesystem::path& path, const std::atomic<bool>* stop) {
+    constexpr int kFlags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
+    if (!stop) {
+        return ::open(path.c_str(), kFlags);
+    }
+    for (;;) {
+        int const fd = ::open(path.c_str(), kFlags | O_NONBLOCK);
+        if (fd >= 0 || errno != ENXIO) {
+            return fd;
+        }
+        if (stop->load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        ::poll(nullptr, 0, kPipeWaitMs);
+    }
+}
+
+// Waits until the pipe takes more; false with errno ECANCELED once the flag is set.
+bool waitForRoom(int fd, const std::atomic<bool>& stop) {
+    pollfd pipe{fd, POLLOUT, 0};
+    while (!stop.load(std::memory_order_relaxed)) {
+        if (::poll(&pipe, 1, kPipeWaitMs) != 0) {
+            return true;  // room, or an error that the next write reports
+        }
+    }
+    errno = ECANCELED;
+    return false;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, TemporaryFileWatch* watch)
@@ -103,7 +140,7 @@ Status AtomicFile::open() {
     }
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device or a pipe takes the text as it comes; there is nothing to replace.
-        int const fd = ::open(resolved.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+        int const fd = openDirectly(resolved, S_ISFIFO(existing.st_mode) ? stop : nullptr);
         if (fd < 0) {
             return failure(errno);
         }
@@ -186,6 +223,11 @@ Status AtomicFile::write(std::string_view bytes) {
         auto const written = ::write(static_cast<int>(file), bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            // Only a pipe opened to be given up on is non-blocking.
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && stop &&
+                waitForRoom(static_cast<int>(file), *stop)) {
                 continue;
             }
             failedWith = errno;

@@ -591,6 +591,34 @@ class DocumentWindowTest : public QObject {
     }
 
     // Closing while it saves waits for the save; what was typed meanwhile is asked about.
+    // A pipe that nobody opens, or whose reader stops reading, holds a save as long as it
+    // likes; "Abbrechen" ends the wait, and the window can close.
+    void cancelEndsTheWaitForAPipe_data() {
+        QTest::addColumn<bool>("readerOpens");
+        QTest::newRow("no reader") << false;
+        QTest::newRow("a reader that reads nothing") << true;
+    }
+    void cancelEndsTheWaitForAPipe() {
+        QFETCH(bool, readerOpens);
+        openDocument(std::u16string(std::size_t{4} << 20, u'x'));
+        QTemporaryDir here;
+        auto const fifo = QFile::encodeName(here.filePath("pipe"));
+        QVERIFY(::mkfifo(fifo, 0600) == 0);
+        int const reader = readerOpens ? ::open(fifo, O_RDONLY | O_NONBLOCK) : -1;
+        QVERIFY(window->saveTo({here.filePath("pipe"), SaveFormat::Utf8Text}));
+        QTRY_VERIFY(window->saveProgress().isVisible());
+        QTest::qWait(100);
+        QVERIFY(window->isSaving());
+        window->saveProgress().cancelButton().click();
+        QVERIFY(!finishSave(true));
+        QVERIFY(window->statusBar()->currentMessage().startsWith("Speichern abgebrochen."));
+        if (reader >= 0) {
+            ::close(reader);
+        }
+        dialogs->saveChoice = SaveChoice::Discard;
+        QVERIFY(window->close());
+    }
+
     void closingWhileSavingWaitsForTheSave_data() {
         QTest::addColumn<bool>("typeMeanwhile");
         QTest::newRow("nothing typed") << false;

@@ -302,6 +302,25 @@ TEST(RunFinder, FastPathsWriteWhatThePlainWayWrites) {
             utf16(std::u16string(lead, u'\x07') + u"Wort" + std::u16string(100, u' ')) + zeros(200);
         ASSERT_EQ(recoverBytes(input), recoverBytes(input, {}, 1 << 20, 0, true)) << lead;
     }
+    // Long 16-bit text with a few units in a row that the other alignment reads as letters
+    // ('Ё' U+0401 as 'Ą' U+0104, 'ā' U+0101 as itself; between 'x' a word of exactly two
+    // or three letters) or might (spaces as U+2000), at each place in a chunk, and a
+    // word's length of two and of three.
+    for (std::u16string const cluster : {u"ЁЁЁЁ", u"āāā", u"   ", u"xЁЁx", u"xЁЁЁx"}) {
+        for (std::size_t lead = 0; lead < 80; ++lead) {
+            std::u16string text;
+            for (int i = 0; i < 30; ++i) {
+                text += u"Wort und Ζωή ";
+            }
+            text.insert(lead / 2 + 100, cluster);
+            auto const input = zeros(1 + lead % 2) + utf16(text) + zeros(200);
+            for (std::size_t minLength : {2, 3, 4}) {
+                ASSERT_EQ(recoverBytes(input, {minLength}),
+                          recoverBytes(input, {minLength}, 1 << 20, 0, true))
+                    << lead << " " << minLength;
+            }
+        }
+    }
     // Long 16-bit runs whose letters lead at first and are caught up with at the end, or
     // nearly: the verdict holds only once all of it is counted.
     for (std::size_t letters : {1030, 1500, 2100}) {

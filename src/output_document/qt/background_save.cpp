@@ -72,13 +72,16 @@ void BackgroundSave::run() {
     SignalCleanup cleanup;
     // The name's bytes as the file system has them, which need not be UTF-8.
     AtomicFile file(QFile::encodeName(where.path).toStdString(), &cleanup);
+    // "Abbrechen" also ends a wait for a pipe's reader, which may never come.
+    file.stopWaitingWhen(control.cancelled);
+    auto const cancelled = [this] { return control.cancelled.load(std::memory_order_relaxed); };
     if (auto status = file.open(); !status) {
-        report(Outcome::Failed, std::move(status));
+        report(cancelled() ? Outcome::Cancelled : Outcome::Failed, std::move(status));
         return;
     }
     auto written = writeSnapshot(text, where.format, file, control);
     if (!written.status) {
-        report(Outcome::Failed, std::move(written.status));
+        report(cancelled() ? Outcome::Cancelled : Outcome::Failed, std::move(written.status));
     } else if (written.cancelled) {
         report(Outcome::Cancelled);  // dropping the file removes what was written
     } else if (auto status = file.commit(); !status) {
