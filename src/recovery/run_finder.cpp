@@ -347,7 +347,7 @@ struct RunFinder::Lane {
     }
 };
 
-// A run without the controls at its ends, and what it holds: counted in full, or for
+// A run without the controls at its ends, and what it holds: counted in full, or for long
 // 16-bit runs as far as it takes to tell whether the run `looksLikeText`.
 struct RunFinder::Measure {
     std::int64_t start = 0;
@@ -540,6 +540,10 @@ std::size_t RunFinder::processChunk(std::size_t at, bool last) {
 // unit whose high byte is 0 (with a low byte from 'A' up) or a page `isOtherPageHighByte`
 // names. Needs the next chunk and one byte more, for words that reach into it.
 unsigned RunFinder::lanesWithoutWord(std::size_t at) {
+    // Only the 8-bit lane resting with one or both others is of use to the caller.
+    if (!lanes[0].mayRest() || !(lanes[1].mayRest() || lanes[2].mayRest())) {
+        return 0;
+    }
     std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
     auto maybeLetters = vectors ? maybeLettersAvx2 : maybeLettersPortable;
     std::uint64_t byteBits = 0, unitBits = 0;
@@ -707,27 +711,25 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
             letters += (bits >> 1) & 1;
             spaces += (bits >> 2) & 1;
         }
-    } else {
-        std::size_t i = first;
-        if (!countInFull) {
-            // Text is told long before its end as a rule: once enough units are readable
-            // and the letters lead the other visible characters by as many units as are
-            // left, the rest cannot turn the verdict, and counting stops.
-            while (i < last) {
-                std::size_t const block = std::min(kCountedAtOnce, last - i);
-                std::uint32_t const sum = countUnits(p + 2 * i, block);
-                readable += sum & 0x3FF;
-                letters += (sum >> kLetterField) & 0x3FF;
-                spaces += sum >> kSpaceField;
-                i += block;
-                std::int64_t const others = readable - letters - spaces;
-                if (readable >= std::int64_t(options.minLength) &&
-                    letters - others >= std::int64_t(last - i)) {
-                    break;
-                }
+    } else if (!countInFull && last - first >= kCountedAtOnce) {
+        // Text is told long before its end as a rule: once enough units are readable and
+        // the letters lead the other visible characters by as many units as are left, the
+        // rest cannot turn the verdict, and counting stops.
+        for (std::size_t i = first; i < last;) {
+            std::size_t const block = std::min(kCountedAtOnce, last - i);
+            std::uint32_t const sum = countUnits(p + 2 * i, block);
+            readable += sum & 0x3FF;
+            letters += (sum >> kLetterField) & 0x3FF;
+            spaces += sum >> kSpaceField;
+            i += block;
+            std::int64_t const others = readable - letters - spaces;
+            if (readable >= std::int64_t(options.minLength) &&
+                letters - others >= std::int64_t(last - i)) {
+                break;
             }
         }
-        for (; i < last && countInFull; ++i) {
+    } else {
+        for (std::size_t i = first; i < last; ++i) {
             unsigned const bits = units[unsigned(p[2 * i]) | (unsigned(p[2 * i + 1]) << 8)];
             readable += bits & kReadable;
             letters += (bits >> 1) & 1;
