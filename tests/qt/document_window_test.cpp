@@ -2,16 +2,17 @@
 #include "output_document/qt/status_note.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -92,6 +93,66 @@ class SlowReader {
     QTimer ticks;
     QByteArray bytes;
     int count = 0;
+};
+
+// The program that saves until a signal ends it, with its standard output read here. It is
+// started with fork and exec: the thread sanitizer cannot follow QProcess's vfork-style start.
+class SaveDriver {
+  public:
+    SaveDriver(const QString& target, std::size_t units) {
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            return;
+        }
+        QByteArray const program = LUMVEX_SIGNALLED_SAVE_DRIVER;
+        auto const name = QFile::encodeName(target);
+        auto const count = QByteArray::number(qulonglong(units));
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::execl(program.constData(), program.constData(), name.constData(), count.constData(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        output = ends[0];
+    }
+    ~SaveDriver() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            wait();
+        }
+        if (output >= 0) {
+            ::close(output);
+        }
+    }
+    SaveDriver(const SaveDriver&) = delete;
+    SaveDriver& operator=(const SaveDriver&) = delete;
+
+    // The next line it printed, without its end; empty at its end or after two minutes.
+    QByteArray readLine() {
+        QByteArray line;
+        char c = 0;
+        pollfd ready{output, POLLIN, 0};
+        while (::poll(&ready, 1, 120000) == 1 && ::read(output, &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        return line;
+    }
+
+    // How it ended, as waitpid tells.
+    int wait() {
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+            pid = -1;
+        }
+        return status;
+    }
+
+    pid_t pid = -1;
+
+  private:
+    int output = -1;
 };
 
 // Whether the process is stopped, as the kernel shows it.
@@ -602,24 +663,21 @@ class DocumentWindowTest : public QObject {
         auto const path = here.filePath("kept.txt");
         QByteArray const earlier("earlier\0\xFF\n", 10);
         writeFile(path, earlier);
-        QProcess driver;
-        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         auto const units = saving ? std::size_t{64} << 20 : 0;
-        driver.start(LUMVEX_SIGNALLED_SAVE_DRIVER, {path, QString::number(units)});
-        QVERIFY(driver.waitForStarted());
-        QVERIFY(driver.waitForReadyRead(120000));
-        QCOMPARE(driver.readLine().trimmed(), QByteArray(saving ? "saving" : "idle"));
+        SaveDriver driver(path, units);
+        QVERIFY(driver.pid > 0);
+        QCOMPARE(driver.readLine(), QByteArray(saving ? "saving" : "idle"));
         // Stopped, so that the signal is sure to arrive in the middle of writing.
-        auto const pid = static_cast<pid_t>(driver.processId());
-        QVERIFY(::kill(pid, SIGSTOP) == 0);
-        QTRY_VERIFY(stopped(pid));
+        QVERIFY(::kill(driver.pid, SIGSTOP) == 0);
+        QTRY_VERIFY(stopped(driver.pid));
         QVERIFY2(temporaryFiles(here.path()).size() == (saving ? 1 : 0), "still writing");
-        QVERIFY(::kill(pid, signal) == 0);
-        QVERIFY(::kill(pid, SIGCONT) == 0);
-        QVERIFY(driver.waitForFinished(60000));
-        QVERIFY2(driver.readAll().isEmpty(), "the save ended before the signal came");
-        QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(driver.exitCode(), signal);  // the signal's own end, no exit status of ours
+        QVERIFY(::kill(driver.pid, signal) == 0);
+        QVERIFY(::kill(driver.pid, SIGCONT) == 0);
+        int const status = driver.wait();
+        QVERIFY2(driver.readLine().isEmpty(), "the save ended before the signal came");
+        // The signal's own end, no exit status of ours.
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signal,
+                 qPrintable(QString::number(status)));
         QCOMPARE(readFile(path), earlier);
         QCOMPARE(temporaryFiles(here.path()), QStringList());
     }
