@@ -77,7 +77,7 @@ LUMVEX_AVX2 inline __m128i bytePatterns(std::uint32_t first, std::uint32_t secon
 
 LUMVEX_AVX2 inline void storeHalves(std::uint8_t* out, std::size_t secondAt, __m128i v) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
-    _mm_storeh_pd(reinterpret_cast<double*>(out + secondAt), _mm_castsi128_pd(v));
+    storeHigh8(out + secondAt, v);
 }
 
 // Writes the bytes of `v` selected by `mask`, in order, at `out`; returns their number.

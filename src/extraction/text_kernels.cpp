@@ -56,7 +56,9 @@ std::size_t portableToUtf16(const std::uint8_t* in, std::size_t count, bool read
 std::size_t portableToAnsi(const std::uint8_t* in, std::size_t count, bool readableOnly,
                            std::uint8_t* out) {
     if (!readableOnly) {
-        std::memcpy(out, in, count);
+        if (count != 0) {  // an empty input may come without a buffer
+            std::memcpy(out, in, count);
+        }
         return count;
     }
     std::size_t kept = 0;

@@ -16,7 +16,9 @@ constexpr std::uint32_t kAllKept = 0xFFFFFFFFu;
 LUMVEX_AVX2 std::size_t toAnsi(const std::uint8_t* in, std::size_t count, bool readableOnly,
                                std::uint8_t* out) {
     if (!readableOnly) {
-        std::memcpy(out, in, count);
+        if (count != 0) {  // an empty input may come without a buffer
+            std::memcpy(out, in, count);
+        }
         return count;
     }
     std::size_t written = 0;

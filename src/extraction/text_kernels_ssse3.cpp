@@ -55,7 +55,7 @@ LUMVEX_SSSE3 inline std::size_t compactBytes(__m128i v, std::uint32_t mask, std:
     __m128i const packed = _mm_shuffle_epi8(v, pattern);
     auto const secondAt = static_cast<std::size_t>(__builtin_popcount(first));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-    _mm_storeh_pd(reinterpret_cast<double*>(out + secondAt), _mm_castsi128_pd(packed));
+    storeHigh8(out + secondAt, packed);
     return static_cast<std::size_t>(__builtin_popcount(mask));
 }
 
@@ -79,7 +79,9 @@ LUMVEX_SSSE3 inline std::size_t compactUnits(__m128i first, __m128i second, std:
 LUMVEX_SSSE3 std::size_t toAnsi(const std::uint8_t* in, std::size_t count, bool readableOnly,
                                 std::uint8_t* out) {
     if (!readableOnly) {
-        std::memcpy(out, in, count);
+        if (count != 0) {  // an empty input may come without a buffer
+            std::memcpy(out, in, count);
+        }
         return count;
     }
     std::size_t written = 0;
