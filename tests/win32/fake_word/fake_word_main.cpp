@@ -109,6 +109,10 @@ int serve() {
             }
             ::CoRevokeClassObject(cookie);
             state.serverEnding();
+            // Done, and said so. Under Wine, COM's clean-up can wait long for a client that
+            // has gone, and a process that lingers holds the test's output open, so that the
+            // test runner waits for it; nothing is left to tidy that the system does not.
+            ::TerminateProcess(::GetCurrentProcess(), 0);
             exitCode = 0;
         }
     }
