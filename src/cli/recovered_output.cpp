@@ -140,7 +140,24 @@ LUMVEX_SSE41 std::size_t anyStep(const char16_t* units, char* out) {
     return written;
 }
 
-#if defined(__x86_64__)
+bool haveTwoByteStep() {
+    static bool const have = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
+                             __builtin_cpu_supports("popcnt");
+    return have;
+}
+#else
+std::size_t twoByteStep(const char16_t*, char*) {
+    return 0;
+}
+std::size_t anyStep(const char16_t*, char*) {
+    return 0;
+}
+bool haveTwoByteStep() {
+    return false;
+}
+#endif
+
+#if defined(LUMVEX_CLI_SSE41) && defined(__x86_64__)
 #define LUMVEX_CLI_AVX2 1
 #define LUMVEX_AVX2 __attribute__((target("avx2,popcnt")))
 
@@ -242,29 +259,6 @@ std::size_t sixteenStepAvx2(const char16_t*, char*) {
     return 0;
 }
 bool haveSixteenStep() {
-    return false;
-}
-#endif
-
-bool haveTwoByteStep() {
-    static bool const have = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
-                             __builtin_cpu_supports("popcnt");
-    return have;
-}
-#else
-std::size_t sixteenStepAvx2(const char16_t*, char*) {
-    return 0;
-}
-bool haveSixteenStep() {
-    return false;
-}
-std::size_t twoByteStep(const char16_t*, char*) {
-    return 0;
-}
-std::size_t anyStep(const char16_t*, char*) {
-    return 0;
-}
-bool haveTwoByteStep() {
     return false;
 }
 #endif
