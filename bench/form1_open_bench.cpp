@@ -15,12 +15,12 @@
 #include <fstream>
 #include <vector>
 
+#include "base/ansi_code_page.h"
 #include "fake_word_session.h"
 #include "fixed_file_dialog.h"
 #include "literal_scan.h"
-#include "main_window/win32/form1.h"
-#include "output_document/word/word_document.h"
-#include "shared/ansi_code_page.h"
+#include "win32/main_window/form1.h"
+#include "win32/word/word_document.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "extraction/text_kernels.h"
+#include "kernels/text_kernels.h"
 
 namespace lumvex {
 namespace {

@@ -6,7 +6,7 @@
 #   bench/open_on_display.sh [BUILD_DIR] [RUNS] [SIZES...]
 #
 # SIZES are byte counts (default: 0 1000000 100000000 1000000000). LUMVEX overrides the
-# program that is measured (default: BUILD_DIR/src/main_window/qt/lumvex).
+# program that is measured (default: BUILD_DIR/src/qt/lumvex).
 #
 # Each run prints the wall-clock time and, in brackets, the processor time that the
 # program, the X server and the window manager spent in it together: on a machine that
@@ -25,7 +25,7 @@ if [[ -z "${LUMVEX_ON_XVFB:-}" ]]; then
     exec env LUMVEX_ON_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs" "${sizes[@]}"
 fi
 
-program=$(realpath "${LUMVEX:-$build/src/main_window/qt/lumvex}")
+program=$(realpath "${LUMVEX:-$build/src/qt/lumvex}")
 watch="$build/bench/lumvex_window_watch"
 first_touch="$build/bench/lumvex_first_touch"
 for needed in "$program" "$watch" "$first_touch"; do

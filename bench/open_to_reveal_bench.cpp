@@ -29,13 +29,13 @@
 #include "fixed_file_dialog.h"
 #include "fresh_memory.h"
 #include "literal_scan.h"
-#include "main_window/qt/form1.h"
-#include "main_window/qt/icon_caching_style.h"
-#include "main_window/qt/window_seams.h"
-#include "output_document/qt/document_window.h"
-#include "output_document/qt/document_window_output.h"
-#include "output_document/qt/text_view.h"
-#include "output_document/text_search.h"
+#include "qt/document_window/document_window.h"
+#include "qt/document_window/document_window_output.h"
+#include "qt/main_window/form1.h"
+#include "qt/main_window/icon_caching_style.h"
+#include "qt/main_window/window_seams.h"
+#include "qt/text_view/text_view.h"
+#include "text/text_search.h"
 
 using namespace lumvex;
 using Clock = std::chrono::steady_clock;

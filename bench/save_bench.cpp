@@ -29,12 +29,12 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "bench_files.h"
-#include "output_document/qt/document_window.h"
-#include "output_document/qt/document_window_output.h"
-#include "output_document/qt/text_view.h"
-#include "output_document/text_encoding.h"
-#include "shared/atomic_file.h"
+#include "formats/text_encoding.h"
+#include "qt/document_window/document_window.h"
+#include "qt/document_window/document_window_output.h"
+#include "qt/text_view/text_view.h"
 
 using namespace lumvex;
 using Clock = std::chrono::steady_clock;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "extraction/byte_scan.h"
-#include "extraction/document_output.h"
-#include "extraction/input_file.h"
 #include "literal_scan.h"
+#include "scan/byte_scan.h"
+#include "scan/document_output.h"
+#include "scan/input_file.h"
 
 namespace {
 

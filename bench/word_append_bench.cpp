@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fake_word_session.h"
-#include "output_document/word/word_document.h"
+#include "win32/word/word_document.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "output_document/large_pages.h"
+#include "text/large_pages.h"
 
 namespace lumvex::bench {
 

@@ -1,6 +1,6 @@
 #include "cli/command_line.h"
 
-#include "shared/error.h"
+#include "base/error.h"
 
 namespace lumvex::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/extract_options.h"
+#include "scan/extract_options.h"
 
 namespace lumvex::cli {
 
@@ -18,7 +18,7 @@ struct CommandLine {
     bool help = false;
     bool recover = false;       // salvage runs of text instead of the scan
     std::size_t minLength = 4;  // with `recover`: readable characters a run needs
-    bool englishHelp = false;  // --help=en
+    bool englishHelp = false;   // --help=en
 };
 
 struct ParseResult {

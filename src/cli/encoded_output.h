@@ -4,8 +4,8 @@
 
 #include "cli/command_line.h"
 #include "cli/output_stream.h"
-#include "extraction/byte_scan.h"
-#include "extraction/text_kernels.h"
+#include "kernels/text_kernels.h"
+#include "scan/byte_scan.h"
 
 namespace lumvex::cli {
 

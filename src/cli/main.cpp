@@ -7,20 +7,20 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "shared/wide_text_win32.h"
+#include "base/wide_text_win32.h"
 #endif
 
+#include "base/ansi_code_page.h"
+#include "base/exit_signals.h"
 #include "cli/command_line.h"
 #include "cli/encoded_output.h"
 #include "cli/output_stream.h"
 #include "cli/recover_command.h"
 #include "cli/same_file.h"
 #include "cli/terminal_progress.h"
-#include "extraction/byte_scan.h"
-#include "extraction/input_file.h"
-#include "extraction/scan_summary_text.h"
-#include "shared/ansi_code_page.h"
-#include "shared/exit_signals.h"
+#include "scan/byte_scan.h"
+#include "scan/input_file.h"
+#include "scan/scan_summary_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "shared/atomic_file.h"
-#include "shared/error.h"
+#include "base/atomic_file.h"
+#include "base/error.h"
 
 namespace lumvex::cli {
 

@@ -1,8 +1,8 @@
 #include "cli/recover_command.h"
 
+#include "base/ansi_code_page.h"
 #include "cli/recovered_output.h"
 #include "recovery/recover_text.h"
-#include "shared/ansi_code_page.h"
 
 namespace lumvex::cli {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.h"
 #include "cli/command_line.h"
 #include "cli/output_stream.h"
-#include "extraction/input_file.h"
-#include "shared/error.h"
-#include "shared/event_pump.h"
+#include "scan/event_pump.h"
+#include "scan/input_file.h"
 
 namespace lumvex::cli {
 

@@ -8,7 +8,7 @@
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#include "extraction/compact_patterns.h"
+#include "kernels/compact_patterns.h"
 #define LUMVEX_CLI_SSE41 1
 #define LUMVEX_SSE41 __attribute__((target("ssse3,sse4.1,popcnt")))
 #endif

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/ansi_code_page.h"
 #include "cli/command_line.h"
 #include "cli/output_stream.h"
 #include "recovery/recovered_text.h"
-#include "shared/ansi_code_page.h"
 
 namespace lumvex::cli {
 

@@ -12,7 +12,7 @@
 #define LUMVEX_FILENO(f) ::fileno(f)
 #endif
 
-#include "shared/error.h"
+#include "base/error.h"
 
 namespace lumvex::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "shared/progress_sink.h"
+#include "scan/progress_sink.h"
 
 namespace lumvex::cli {
 

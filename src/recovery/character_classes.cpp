@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "recovery/text_ranges_avx2.h"
+#include "kernels/text_ranges_avx2.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "extraction/input_file.h"
+#include "base/error.h"
 #include "recovery/recovered_text.h"
 #include "recovery/run_finder.h"
-#include "shared/error.h"
-#include "shared/event_pump.h"
+#include "scan/event_pump.h"
+#include "scan/input_file.h"
 
 namespace lumvex::recovery {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shared/error.h"
+#include "base/error.h"
 
 namespace lumvex::recovery {
 

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "kernels/text_ranges_avx2.h"
 #include "recovery/character_classes.h"
-#include "recovery/text_ranges_avx2.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <immintrin.h>

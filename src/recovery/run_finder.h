@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "base/error.h"
 #include "recovery/recovered_text.h"
 #include "recovery/text_emitter.h"
-#include "shared/error.h"
 
 namespace lumvex::recovery {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/ansi_code_page.h"
 #include "recovery/recovered_text.h"
-#include "shared/ansi_code_page.h"
 
 namespace lumvex::recovery {
 

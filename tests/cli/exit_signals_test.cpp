@@ -11,9 +11,9 @@
 #include <csignal>
 #include <fstream>
 
+#include "base/atomic_file.h"
+#include "base/exit_signals.h"
 #include "file_bytes.h"
-#include "shared/atomic_file.h"
-#include "shared/exit_signals.h"
 #include "temp_dir.h"
 #include "tool_process.h"
 

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <fstream>
 
+#include "base/atomic_file.h"
 #include "file_bytes.h"
-#include "shared/atomic_file.h"
 #include "temp_dir.h"
 
 namespace lumvex::testing {

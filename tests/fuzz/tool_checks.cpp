@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "base/ansi_code_page.h"
+#include "base/error.h"
 #include "cli/command_line.h"
 #include "cli/encoded_output.h"
 #include "cli/recovered_output.h"
 #include "recovery/run_finder.h"
 #include "reference_utf8.h"
-#include "shared/ansi_code_page.h"
-#include "shared/error.h"
 
 namespace lumvex::testing {
 namespace {

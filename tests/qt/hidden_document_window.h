@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "output_document/qt/document_window.h"
+#include "qt/document_window/document_window.h"
 
 namespace lumvex {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "main_window/open_command.h"
+#include "app/open_command.h"
 
 namespace lumvex::testing {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "extraction/byte_scan.h"
-#include "output_document/output_document.h"
-#include "shared/ansi_code_page.h"
+#include "base/ansi_code_page.h"
+#include "scan/byte_scan.h"
+#include "scan/output_document.h"
 
 namespace lumvex::testing {
 

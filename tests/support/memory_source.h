@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "extraction/input_file.h"
+#include "scan/input_file.h"
 
 namespace lumvex::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output_document/output_document.h"
-#include "shared/progress_sink.h"
+#include "scan/output_document.h"
+#include "scan/progress_sink.h"
 
 namespace lumvex::testing {
 

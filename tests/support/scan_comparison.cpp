@@ -2,11 +2,11 @@
 
 #include <sstream>
 
-#include "extraction/byte_scan.h"
-#include "extraction/document_output.h"
 #include "literal_scan.h"
 #include "memory_source.h"
 #include "recording_document.h"
+#include "scan/byte_scan.h"
+#include "scan/document_output.h"
 
 namespace lumvex::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "extraction/text_kernels.h"
-#include "shared/extract_options.h"
+#include "kernels/text_kernels.h"
+#include "scan/extract_options.h"
 
 namespace lumvex::testing {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "base/ansi_code_page.h"
+#include "base/unique_handle_win32.h"
+#include "base/wide_text_win32.h"
 #include "fake_word_session.h"
 #include "form1_fixture.h"
 #include "literal_scan.h"
-#include "main_window/win32/form1.h"
 #include "recording_document.h"
-#include "shared/ansi_code_page.h"
-#include "shared/unique_handle_win32.h"
-#include "shared/wide_text_win32.h"
 #include "temp_folder.h"
+#include "win32/main_window/form1.h"
 
 namespace lumvex {
 namespace {

@@ -1,6 +1,6 @@
 #include "fake_word_state.h"
 
-#include "shared/wide_text_win32.h"
+#include "base/wide_text_win32.h"
 
 #include <cstdio>
 #include <cwchar>

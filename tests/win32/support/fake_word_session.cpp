@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "shared/unique_handle_win32.h"
+#include "base/unique_handle_win32.h"
 
 namespace lumvex::testing {
 namespace {

@@ -1,0 +1,292 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <utility>
+
+#include "base/atomic_file.h"
+
+namespace lumvex {
+namespace {
+
+constexpr int kMaxLinks = 40;  // as many as the kernel follows in one path
+
+// Blocks every signal on this thread while it lives, so that creating or renaming the
+// temporary file and telling the watch about it happen as one step for a handler.
+class SignalsBlocked {
+  public:
+    SignalsBlocked() {
+        sigset_t all;
+        ::sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    }
+    ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+  private:
+    sigset_t previous{};
+};
+
+// Follows symbolic links at the end of `path` to the file they lead to, which need not
+// exist yet. Returns 0 or an errno value.
+int followLinks(std::filesystem::path& path) {
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return 0;  // whatever is wrong with the path shows when it is used
+        }
+        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
+        auto const length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0) {
+            return errno;
+        }
+        if (static_cast<std::size_t>(length) >= link.size()) {
+            return ENAMETOOLONG;  // the link changed while we looked
+        }
+        link.resize(static_cast<std::size_t>(length));
+        std::filesystem::path const next(link);
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return ELOOP;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    auto folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Flushes a folder's entries, so that a rename in it survives a power cut. File systems
+// that cannot sync a folder say so with EINVAL; their renames need no help.
+int syncFolder(const std::filesystem::path& folder) {
+    int const fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int code = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return code;
+}
+
+// How often a wait on a pipe looks whether it is to be given up.
+constexpr int kPipeWaitMs = 50;
+
+// Opens a device or a pipe to write. A pipe without a reader holds `open` until one comes;
+// with `stop` given it is opened without blocking and waited for in steps, until a reader
+// comes or the flag is set (ECANCELED), and its writes do not block either.
+int openDirectly(const std::filesystem::path& path, const std::atomic<bool>* stop) {
+    constexpr int kFlags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
+    if (!stop) {
+        return ::open(path.c_str(), kFlags);
+    }
+    for (;;) {
+        int const fd = ::open(path.c_str(), kFlags | O_NONBLOCK);
+        if (fd >= 0 || errno != ENXIO) {
+            return fd;
+        }
+        if (stop->load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        ::poll(nullptr, 0, kPipeWaitMs);
+    }
+}
+
+// Waits until the pipe takes more; false with errno ECANCELED once the flag is set.
+bool waitForRoom(int fd, const std::atomic<bool>& stop) {
+    pollfd pipe{fd, POLLOUT, 0};
+    while (!stop.load(std::memory_order_relaxed)) {
+        if (::poll(&pipe, 1, kPipeWaitMs) != 0) {
+            return true;  // room, or an error that the next write reports
+        }
+    }
+    errno = ECANCELED;
+    return false;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::filesystem::path target, TemporaryFileWatch* watch)
+    : target(std::move(target)), watch(watch) {}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+Status AtomicFile::open() {
+    auto const name = target.u8string();
+    std::string const shown(name.begin(), name.end());
+    if (target.empty()) {
+        return Error{ErrorCode::WriteFailed, shown, "Es wurde kein Dateiname angegeben"};
+    }
+    resolved = target;
+    if (int const code = followLinks(resolved); code != 0) {
+        return failure(code);
+    }
+    struct stat existing {};
+    bool const exists = ::stat(resolved.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) {
+        return failure(errno);
+    }
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return Error{ErrorCode::IsFolder, shown, {}};
+    }
+    if (exists && S_ISSOCK(existing.st_mode)) {
+        return Error{ErrorCode::NotRegularFile, shown, {}};
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe takes the text as it comes; there is nothing to replace.
+        int const fd = openDirectly(resolved, S_ISFIFO(existing.st_mode) ? stop : nullptr);
+        if (fd < 0) {
+            return failure(errno);
+        }
+        file = fd;
+        direct = true;
+        return Status::success();
+    }
+    // Replacing needs only the folder's permission; a plain write needs the file's.
+    if (exists && ::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) {
+        return failure(errno);
+    }
+
+    auto const folder = folderOf(resolved);
+    std::random_device entropy;
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string leaf(kTemporaryPrefix);
+        for (int i = 0; i < 8; ++i) {
+            leaf += kLetters[entropy() % (sizeof kLetters - 1)];
+        }
+        leaf += ".tmp";
+        auto const candidate = folder / leaf;
+        int fd = -1;
+        {
+            SignalsBlocked blocked;
+            if (watch) {
+                watch->creating();
+            }
+            // A new file takes the umask; a replacement starts private and gets the old
+            // file's permissions below, before any text is in it.
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                        exists ? 0600 : 0666);
+            if (fd >= 0) {
+                file = fd;
+                temporary = candidate;
+                if (watch) {
+                    watch->created(temporary);
+                }
+            } else if (watch) {
+                int const code = errno;
+                watch->gone();
+                errno = code;
+            }
+        }
+        if (fd >= 0) {
+            break;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno == ENOENT) {
+            return Error{ErrorCode::WriteFailed, shown, "Der Ordner existiert nicht"};
+        }
+        return failure(errno);
+    }
+    if (file < 0) {
+        return failure(EEXIST);
+    }
+    if (exists) {
+        int const fd = static_cast<int>(file);
+        // Root can give the file back to its owner; others may still keep its group.
+        if (::fchown(fd, ::geteuid() == 0 ? existing.st_uid : static_cast<uid_t>(-1),
+                     existing.st_gid) != 0) {
+            (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+        }
+        if (::fchmod(fd, existing.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) {
+            int const code = errno;
+            discard();
+            return failure(code);
+        }
+    }
+    return Status::success();
+}
+
+Status AtomicFile::write(std::string_view bytes) {
+    if (failedWith != 0) {
+        return failure(failedWith);
+    }
+    while (!bytes.empty()) {
+        auto const written = ::write(static_cast<int>(file), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // Only a pipe opened to be given up on is non-blocking.
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && stop &&
+                waitForRoom(static_cast<int>(file), *stop)) {
+                continue;
+            }
+            failedWith = errno;
+            return failure(failedWith);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return Status::success();
+}
+
+Status AtomicFile::commit() {
+    if (failedWith != 0) {
+        discard();
+        return failure(failedWith);
+    }
+    int const fd = static_cast<int>(std::exchange(file, -1));
+    int code = 0;
+    if (::fsync(fd) != 0) {
+        // Devices and pipes have nothing to flush, and some say so.
+        if (!(direct && (errno == EINVAL || errno == EROFS || errno == ENOTSUP))) {
+            code = errno;
+        }
+    }
+    if (::close(fd) != 0 && code == 0 && errno != EINTR) {
+        code = errno;
+    }
+    if (code == 0 && !direct) {
+        SignalsBlocked blocked;
+        if (::rename(temporary.c_str(), resolved.c_str()) != 0) {
+            code = errno;
+        } else {
+            temporary.clear();
+            if (watch) {
+                watch->gone();
+            }
+        }
+    }
+    if (code == 0 && !direct) {
+        code = syncFolder(folderOf(resolved));
+    }
+    if (code != 0) {
+        discard();
+        return failure(code);
+    }
+    return Status::success();
+}
+
+void AtomicFile::discard() {
+    if (file >= 0) {
+        ::close(static_cast<int>(std::exchange(file, -1)));
+    }
+    if (!temporary.empty()) {
+        SignalsBlocked blocked;
+        ::unlink(temporary.c_str());
+        temporary.clear();
+        if (watch) {
+            watch->gone();
+        }
+    }
+}
+
+}  // namespace lumvex

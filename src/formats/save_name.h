@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "formats/text_encoding.h"
+
+namespace lumvex {
+
+struct NamedSave {
+    std::string path;
+    SaveFormat format;
+};
+
+// The file and format that a "Speichern unter…" choice stands for, so that a file's name
+// never belies its content. A name that ends in an extension we write (.txt, .odt, in
+// any case) decides the format; the chosen type only picks the encoding among the text
+// formats. Any other name gets the chosen type's extension added.
+NamedSave nameForSave(std::string path, SaveFormat chosen);
+
+}  // namespace lumvex

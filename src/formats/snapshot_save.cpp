@@ -1,0 +1,132 @@
+#include "formats/snapshot_save.h"
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "formats/open_document.h"
+#include "formats/text_encoder.h"
+#include "formats/zip_writer.h"
+
+namespace lumvex {
+namespace {
+
+// Units encoded per write: a few megabytes of output, so a write costs far more than the
+// call and a cancel waits a few milliseconds at most.
+constexpr std::size_t kBlockUnits = std::size_t{1} << 20;
+
+Error outOfMemory() {
+    return {ErrorCode::DocumentFailed, {}, "Zum Speichern ist nicht genug Arbeitsspeicher frei."};
+}
+
+// Hands the text to `take` a block at a time and reports `progress(units done)`, up to a
+// cancel or a failure.
+template <typename Progress, typename Take>
+WrittenSnapshot inBlocks(const TextSnapshot& text, SaveControl& control, Progress progress,
+                         Take take) {
+    std::size_t done = 0;
+    for (auto stretch : text.stretches()) {
+        while (!stretch.empty()) {
+            if (control.cancelled.load(std::memory_order_relaxed)) {
+                return {Status::success(), true};
+            }
+            auto const part = stretch.substr(0, kBlockUnits);
+            if (auto status = take(part); !status) {
+                return {std::move(status), false};
+            }
+            stretch.remove_prefix(part.size());
+            done += part.size();
+            control.unitsDone.store(progress(done), std::memory_order_relaxed);
+        }
+    }
+    return {Status::success(), false};
+}
+
+WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
+                               SaveControl& control) {
+    auto const buffer = std::make_unique<char[]>(TextEncoder::kBytesPerUnit * kBlockUnits +
+                                                 TextEncoder::kFinishBytes);
+    TextEncoder encoder(format);
+    auto const writeUpTo = [&](const char* end) {
+        return file.write({buffer.get(), static_cast<std::size_t>(end - buffer.get())});
+    };
+    auto written = inBlocks(
+        text, control, [](std::size_t done) { return done; },
+        [&](std::u16string_view part) { return writeUpTo(encoder.encode(part, buffer.get())); });
+    if (!written.status || written.cancelled) {
+        return written;
+    }
+    return {writeUpTo(encoder.finish(buffer.get())), false};
+}
+
+// A zip names an entry's size and checksum before its data, so content.xml is made
+// twice: once to learn them, once to write it. Memory stays a block, whatever the size.
+// Each of the two passes (0, 1) counts for half of the progress.
+WrittenSnapshot contentXmlPass(const TextSnapshot& text, SaveControl& control, std::size_t pass,
+                               const std::function<Status(std::string_view)>& take) {
+    std::string block;
+    block.reserve(kBlockUnits * 4);
+    ContentXml xml(block);
+    auto made = inBlocks(
+        text, control, [&](std::size_t done) { return (pass * text.size() + done) / 2; },
+        [&](std::u16string_view part) {
+            xml.add(part);
+            auto status = take(block);
+            block.clear();
+            return status;
+        });
+    if (!made.status || made.cancelled) {
+        return made;
+    }
+    xml.finish();
+    return {take(block), false};
+}
+
+WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
+                                  SaveControl& control) {
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    auto measured = contentXmlPass(text, control, 0, [&](std::string_view bytes) {
+        size += bytes.size();
+        crc = crc32(bytes, crc);
+        return Status::success();
+    });
+    if (!measured.status || measured.cancelled) {
+        return measured;
+    }
+    ZipWriter zip([&file](std::string_view bytes) { return file.write(bytes); });
+    if (auto status = beginOpenDocument(zip, size, crc); !status) {
+        return {std::move(status), false};
+    }
+    auto written = contentXmlPass(text, control, 1,
+                                  [&zip](std::string_view bytes) { return zip.write(bytes); });
+    if (!written.status || written.cancelled) {
+        return written;
+    }
+    return {zip.finish(), false};
+}
+
+}  // namespace
+
+std::size_t countUnsavable(const TextSnapshot& text, SaveFormat format) {
+    UnsavableCounter counter(format);
+    for (auto const stretch : text.stretches()) {
+        counter.count(stretch);
+    }
+    return counter.finish();
+}
+
+WrittenSnapshot writeSnapshot(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
+                              SaveControl& control) {
+    try {
+        if (format == SaveFormat::OpenDocument) {
+            return writeOpenDocument(text, file, control);
+        }
+        return writePlainText(text, format, file, control);
+    } catch (const std::bad_alloc&) {
+        return {outOfMemory(), false};
+    }
+}
+
+}  // namespace lumvex

@@ -1,0 +1,264 @@
+#include "formats/text_encoder.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "base/ansi_code_page.h"
+#include "formats/open_document.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lumvex {
+namespace {
+
+// From a character back to its Windows-1252 byte; 0 marks "no byte" (NUL maps itself).
+const std::array<std::uint8_t, 65536>& ansiBytes() {
+    static const auto table = [] {
+        std::array<std::uint8_t, 65536> bytes{};
+        auto const& ansi = windows1252Table();
+        for (int b = 1; b < 256; ++b) {
+            bytes[ansi[static_cast<std::size_t>(b)]] = static_cast<std::uint8_t>(b);
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+// How many of the leading units are ASCII, eight at a time where the processor can.
+std::size_t asciiRun(const char16_t* in, std::size_t count) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    auto const high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    auto const zero = _mm_setzero_si128();
+    while (done + 8 <= count) {
+        auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) != 0xFFFF) {
+            break;
+        }
+        done += 8;
+    }
+#endif
+    while (done < count && in[done] < 0x80) {
+        ++done;
+    }
+    return done;
+}
+
+// How many of the leading units are no half of a surrogate pair: everything UTF-8 holds
+// without a second look.
+std::size_t surrogateFreeRun(const char16_t* in, std::size_t count) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    auto const mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    auto const surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    while (done + 32 <= count) {
+        auto any = _mm_setzero_si128();
+        for (int k = 0; k < 4; ++k) {
+            auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 8 * k));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate));
+        }
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+        done += 32;
+    }
+#endif
+    while (done < count && (in[done] & 0xF800) != 0xD800) {
+        ++done;
+    }
+    return done;
+}
+
+// Copies the leading ASCII units as bytes, eight at a time: most text is ASCII, and
+// this keeps a save at the speed of memory. Returns how many units it took.
+std::size_t copyAscii(const char16_t* in, std::size_t count, char* out) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    auto const high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    auto const zero = _mm_setzero_si128();
+    while (done + 8 <= count) {
+        auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        auto const beyond = _mm_cmpeq_epi16(_mm_and_si128(units, high), zero);
+        if (_mm_movemask_epi8(beyond) != 0xFFFF) {
+            break;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(units, units));
+        done += 8;
+    }
+#endif
+    while (done < count && in[done] < 0x80) {
+        out[done] = static_cast<char>(in[done]);
+        ++done;
+    }
+    return done;
+}
+
+char* putUtf8(char* out, char32_t code) {
+    if (code < 0x80) {
+        *out++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+char* TextEncoder::encode(std::u16string_view text, char* out) {
+    return format == SaveFormat::AnsiText ? encodeAnsi(text, out) : encodeUtf8(text, out);
+}
+
+char* TextEncoder::finish(char* out) {
+    if (waiting != 0) {
+        waiting = 0;
+        ++lost;
+        out = putUtf8(out, kReplacement);
+    }
+    return out;
+}
+
+char* TextEncoder::encodeUtf8(std::u16string_view text, char* out) {
+    auto const* in = text.data();
+    std::size_t const count = text.size();
+    std::size_t i = 0;
+    if (waiting != 0 && count > 0) {
+        if (isLowSurrogate(in[0])) {
+            out = putUtf8(
+                out, 0x10000 + ((char32_t(waiting) - 0xD800) << 10) + (char32_t(in[0]) - 0xDC00));
+            i = 1;
+        } else {
+            ++lost;
+            out = putUtf8(out, kReplacement);
+        }
+        waiting = 0;
+    }
+    while (i < count) {
+        auto const ascii = copyAscii(in + i, count - i, out);
+        i += ascii;
+        out += ascii;
+        // Then the units up to the next stretch of ASCII, one by one.
+        while (i < count && in[i] >= 0x80) {
+            char16_t const c = in[i];
+            if (c < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (c >> 6));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (!isHighSurrogate(c) && !isLowSurrogate(c)) {
+                *out++ = static_cast<char>(0xE0 | (c >> 12));
+                *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (isHighSurrogate(c) && i + 1 == count) {
+                waiting = c;
+            } else if (isHighSurrogate(c) && isLowSurrogate(in[i + 1])) {
+                out = putUtf8(
+                    out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(in[i + 1]) - 0xDC00));
+                ++i;
+            } else {
+                ++lost;
+                out = putUtf8(out, kReplacement);
+            }
+            ++i;
+        }
+    }
+    return out;
+}
+
+char* TextEncoder::encodeAnsi(std::u16string_view text, char* out) {
+    auto const& bytes = ansiBytes();
+    auto const* in = text.data();
+    std::size_t const count = text.size();
+    std::size_t i = 0;
+    while (i < count) {
+        auto const ascii = copyAscii(in + i, count - i, out);
+        i += ascii;
+        out += ascii;
+        while (i < count && in[i] >= 0x80) {
+            auto const byte = bytes[in[i]];
+            lost += byte == 0 ? 1 : 0;
+            *out++ = byte == 0 ? '?' : static_cast<char>(byte);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool UnsavableCounter::holds(char32_t code) const {
+    switch (format) {
+        case SaveFormat::AnsiText:
+            return code == 0 || (code < 0x10000 && ansiBytes()[code] != 0);
+        case SaveFormat::Utf8Text:
+            return true;
+        case SaveFormat::OpenDocument:
+            return xmlHolds(code);
+    }
+    return true;
+}
+
+void UnsavableCounter::count(std::u16string_view text) {
+    auto const* in = text.data();
+    std::size_t const count = text.size();
+    std::size_t i = 0;
+    if (waiting != 0 && count > 0) {
+        if (isLowSurrogate(in[0])) {
+            lost +=
+                holds(0x10000 + ((char32_t(waiting) - 0xD800) << 10) + (char32_t(in[0]) - 0xDC00))
+                    ? 0
+                    : 1;
+            i = 1;
+        } else {
+            ++lost;
+        }
+        waiting = 0;
+    }
+    while (i < count) {
+        // UTF-8 holds all but broken pairs, Windows-1252 all of ASCII; XML not even that.
+        if (format == SaveFormat::Utf8Text) {
+            i += surrogateFreeRun(in + i, count - i);
+        } else if (format == SaveFormat::AnsiText) {
+            i += asciiRun(in + i, count - i);
+        }
+        if (i == count) {
+            break;
+        }
+        char16_t const c = in[i];
+        if (format == SaveFormat::AnsiText) {
+            lost += holds(c) ? 0 : 1;  // a surrogate is two characters it cannot hold
+        } else if (isHighSurrogate(c) && i + 1 == count) {
+            waiting = c;
+        } else if (isHighSurrogate(c) && isLowSurrogate(in[i + 1])) {
+            lost += holds(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(in[i + 1]) - 0xDC00))
+                        ? 0
+                        : 1;
+            ++i;
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            ++lost;
+        } else {
+            lost += holds(c) ? 0 : 1;
+        }
+        ++i;
+    }
+}
+
+std::size_t UnsavableCounter::finish() {
+    if (waiting != 0) {
+        waiting = 0;
+        ++lost;
+    }
+    return lost;
+}
+
+}  // namespace lumvex

@@ -1,0 +1,136 @@
+#include "kernels/text_kernels.h"
+
+#include <cstring>
+
+namespace lumvex {
+namespace {
+
+// How many bytes each byte value contributes under the filter: 1 or 0. Adding it to
+// the output position keeps the loop free of branches.
+constexpr std::array<std::uint8_t, 256> makeKeep() {
+    std::array<std::uint8_t, 256> keep{};
+    for (int byte = 0; byte < 256; ++byte) {
+        keep[byte] = isReadableByte(static_cast<std::uint8_t>(byte)) ? 1 : 0;
+    }
+    return keep;
+}
+constexpr auto kKeep = makeKeep();
+
+std::size_t portableToUtf16(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                            const AnsiTable& table, char16_t* out) {
+    if (!readableOnly) {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = table[in[i]];
+        }
+        return count;
+    }
+    // Unit and keep flag in one entry: one load less per byte, which is what the loop
+    // waits on.
+    std::array<std::uint32_t, 256> entries;
+    for (int byte = 0; byte < 256; ++byte) {
+        entries[byte] = table[byte] | (std::uint32_t{kKeep[byte]} << 16);
+    }
+    std::size_t kept = 0;
+    auto const step = [&](std::uint8_t byte) {
+        std::uint32_t const entry = entries[byte];
+        out[kept] = static_cast<char16_t>(entry);
+        kept += entry >> 16;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        step(in[i]);
+        step(in[i + 1]);
+        step(in[i + 2]);
+        step(in[i + 3]);
+        step(in[i + 4]);
+        step(in[i + 5]);
+        step(in[i + 6]);
+        step(in[i + 7]);
+    }
+    for (; i < count; ++i) {
+        step(in[i]);
+    }
+    return kept;
+}
+
+std::size_t portableToAnsi(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                           std::uint8_t* out) {
+    if (!readableOnly) {
+        if (count != 0) {  // an empty input may come without a buffer
+            std::memcpy(out, in, count);
+        }
+        return count;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t const byte = in[i];
+        out[kept] = byte;
+        kept += kKeep[byte];
+    }
+    return kept;
+}
+
+std::size_t portableToUtf8(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                           const Utf8Table& table, char* out) {
+    // Copies four bytes per input byte and advances by the real length (0 for a dropped
+    // byte): the spare bytes are overwritten by the next character. The last byte is
+    // copied exactly, so the output stays within `3 * count`.
+    auto const& lengths = readableOnly ? table.keptLength : table.length;
+    std::size_t written = 0;
+    std::size_t i = 0;
+    for (; i + 1 < count; ++i) {
+        std::uint8_t const byte = in[i];
+        std::memcpy(out + written, table.bytes[byte].data(), 4);
+        written += lengths[byte];
+    }
+    if (i < count) {
+        std::uint8_t const byte = in[i];
+        std::memcpy(out + written, table.bytes[byte].data(), lengths[byte]);
+        written += lengths[byte];
+    }
+    return written;
+}
+
+constexpr TextKernels kPortable{"portable", portableToUtf16, portableToAnsi, portableToUtf8};
+
+}  // namespace
+
+Utf8Table makeUtf8Table(const AnsiTable& ansi) {
+    Utf8Table table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        auto const unit = static_cast<std::uint32_t>(ansi[byte]);
+        auto& out = table.bytes[byte];
+        if (unit < 0x80) {
+            out[0] = static_cast<char>(unit);
+            table.length[byte] = 1;
+        } else if (unit < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (unit >> 6));
+            out[1] = static_cast<char>(0x80 | (unit & 0x3F));
+            table.length[byte] = 2;
+        } else {
+            // A lone surrogate cannot come from a single byte; were one to, it is
+            // written as the replacement character rather than as invalid UTF-8.
+            auto const code = (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFDu : unit;
+            out[0] = static_cast<char>(0xE0 | (code >> 12));
+            out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (code & 0x3F));
+            table.length[byte] = 3;
+        }
+        table.keptLength[byte] = kKeep[byte] ? table.length[byte] : 0;
+    }
+    return table;
+}
+
+const TextKernels& portableKernels() {
+    return kPortable;
+}
+
+const TextKernels& bestKernels() {
+    static const TextKernels& best = avx512Kernels()  ? *avx512Kernels()
+                                     : avx2Kernels()  ? *avx2Kernels()
+                                     : ssse3Kernels() ? *ssse3Kernels()
+                                                      : kPortable;
+    return best;
+}
+
+}  // namespace lumvex

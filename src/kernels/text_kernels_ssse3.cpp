@@ -1,0 +1,269 @@
+// The kernels for x86-64 processors that lack AVX2: 16 bytes at a time with SSSE3's
+// pshufb for the filter, the code page's 0x80..0x9F and the compaction.
+
+#include "kernels/text_kernels.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "kernels/code_page_shape.h"
+#include "kernels/compact_patterns.h"
+
+#define LUMVEX_SSSE3 __attribute__((target("ssse3,popcnt")))
+
+namespace lumvex::ssse3 {
+namespace {
+
+constexpr std::uint32_t kAllKept = 0xFFFFu;
+
+LUMVEX_SSSE3 inline __m128i load16(const std::uint8_t* in) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+}
+
+LUMVEX_SSSE3 inline __m128i select(__m128i mask, __m128i whereSet, __m128i elsewhere) {
+    return _mm_or_si128(_mm_and_si128(mask, whereSet), _mm_andnot_si128(mask, elsewhere));
+}
+
+// 0xFF for each byte at most 31 that is not 9, 10 or 13, i.e. each byte the filter drops.
+LUMVEX_SSSE3 inline __m128i droppedBytes(__m128i v) {
+    __m128i const atMost31 = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
+    // Looked up by the low nibble: equal to the byte only for 9, 10 and 13 (bytes with
+    // the top bit set look up 0).
+    __m128i const whitespaceByNibble =
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 9, 10, -1, -1, 13, -1, -1);
+    __m128i const whitespace = _mm_cmpeq_epi8(_mm_shuffle_epi8(whitespaceByNibble, v), v);
+    return _mm_andnot_si128(whitespace, atMost31);
+}
+
+LUMVEX_SSSE3 inline std::uint32_t keepMask(__m128i v) {
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(droppedBytes(v))) & kAllKept;
+}
+
+// Writes the bytes of `v` selected by the 16-bit `mask`, in order, at `out`; returns
+// their number. Stores 8 bytes per group of 8.
+LUMVEX_SSSE3 inline std::size_t compactBytes(__m128i v, std::uint32_t mask, std::uint8_t* out) {
+    std::uint32_t const first = mask & 0xFFu;
+    std::uint32_t const second = mask >> 8;
+    __m128i const low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kCompact.bytes[first]));
+    __m128i const high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kCompact.bytes[second]));
+    // The second group sits in the upper half of the register.
+    __m128i const pattern =
+        _mm_add_epi8(_mm_unpacklo_epi64(low, high), _mm_set_epi64x(0x0808080808080808, 0));
+    __m128i const packed = _mm_shuffle_epi8(v, pattern);
+    auto const secondAt = static_cast<std::size_t>(__builtin_popcount(first));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    storeHigh8(out + secondAt, packed);
+    return static_cast<std::size_t>(__builtin_popcount(mask));
+}
+
+// The same for 16 UTF-16 units, the first 8 in `first`, the next in `second`.
+LUMVEX_SSSE3 inline std::size_t compactUnits(__m128i first, __m128i second, std::uint32_t mask,
+                                             char16_t* out) {
+    std::uint32_t const low = mask & 0xFFu;
+    std::uint32_t const high = mask >> 8;
+    first = _mm_shuffle_epi8(
+        first, _mm_load_si128(reinterpret_cast<const __m128i*>(&kCompact.units[low])));
+    second = _mm_shuffle_epi8(
+        second, _mm_load_si128(reinterpret_cast<const __m128i*>(&kCompact.units[high])));
+    auto const secondAt = static_cast<std::size_t>(__builtin_popcount(low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + secondAt), second);
+    return static_cast<std::size_t>(__builtin_popcount(mask));
+}
+
+// ---- ANSI: the kept bytes themselves ----
+
+LUMVEX_SSSE3 std::size_t toAnsi(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                                std::uint8_t* out) {
+    if (!readableOnly) {
+        if (count != 0) {  // an empty input may come without a buffer
+            std::memcpy(out, in, count);
+        }
+        return count;
+    }
+    std::size_t written = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        __m128i const v0 = load16(in + i);
+        __m128i const v1 = load16(in + i + 16);
+        __m128i const v2 = load16(in + i + 32);
+        __m128i const v3 = load16(in + i + 48);
+        std::uint32_t const m0 = keepMask(v0);
+        std::uint32_t const m1 = keepMask(v1);
+        std::uint32_t const m2 = keepMask(v2);
+        std::uint32_t const m3 = keepMask(v3);
+        // Text mostly keeps whole runs: copy them.
+        if ((m0 & m1 & m2 & m3) == kAllKept) {
+            std::memcpy(out + written, in + i, 64);
+            written += 64;
+            continue;
+        }
+        written += compactBytes(v0, m0, out + written);
+        written += compactBytes(v1, m1, out + written);
+        written += compactBytes(v2, m2, out + written);
+        written += compactBytes(v3, m3, out + written);
+    }
+    for (; i + 16 <= count; i += 16) {
+        __m128i const v = load16(in + i);
+        written += compactBytes(v, keepMask(v), out + written);
+    }
+    return written + portableKernels().toAnsi(in + i, count - i, true, out + written);
+}
+
+// ---- UTF-16 ----
+
+class Latin1Widening {
+  public:
+    explicit Latin1Widening(const AnsiTable& table) {
+        for (int i = 0; i < 32; ++i) {
+            low[i] = static_cast<std::uint8_t>(table[0x80 + i] & 0xFF);
+            high[i] = static_cast<std::uint8_t>(table[0x80 + i] >> 8);
+        }
+    }
+
+    // The units of 16 bytes: the first 8 in `first`, the next 8 in `second`.
+    LUMVEX_SSSE3 void operator()(__m128i v, __m128i& first, __m128i& second) const {
+        __m128i const index = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80)));
+        __m128i const isControl = _mm_cmpeq_epi8(_mm_min_epu8(index, _mm_set1_epi8(31)), index);
+        // Bit 4 of the index picks 0x90..0x9F.
+        __m128i const bit4 = _mm_set1_epi8(0x10);
+        __m128i const upper = _mm_cmpeq_epi8(_mm_and_si128(index, bit4), bit4);
+        __m128i const lowBytes = select(isControl, lookup(low, index, upper), v);
+        __m128i const highBytes = _mm_and_si128(lookup(high, index, upper), isControl);
+        first = _mm_unpacklo_epi8(lowBytes, highBytes);
+        second = _mm_unpackhi_epi8(lowBytes, highBytes);
+    }
+
+  private:
+    LUMVEX_SSSE3 static __m128i lookup(const std::uint8_t* entries, __m128i index, __m128i upper) {
+        __m128i const first = _mm_load_si128(reinterpret_cast<const __m128i*>(entries));
+        __m128i const second = _mm_load_si128(reinterpret_cast<const __m128i*>(entries + 16));
+        return select(upper, _mm_shuffle_epi8(second, index), _mm_shuffle_epi8(first, index));
+    }
+
+    alignas(16) std::uint8_t low[32];
+    alignas(16) std::uint8_t high[32];
+};
+
+LUMVEX_SSSE3 std::size_t widenLatin1(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                                     const AnsiTable& table, char16_t* out, std::size_t& done) {
+    Latin1Widening const widen(table);
+    std::size_t written = 0;
+    std::size_t i = 0;
+    __m128i first;
+    __m128i second;
+    for (; i + 16 <= count; i += 16) {
+        __m128i const v = load16(in + i);
+        widen(v, first, second);
+        std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
+        written += compactUnits(first, second, mask, out + written);
+    }
+    done = i;
+    return written;
+}
+
+// Other code pages: runs of ASCII widen in registers where the table keeps ASCII, the
+// rest goes through the table one byte at a time.
+LUMVEX_SSSE3 std::size_t widenThroughTable(const std::uint8_t* in, std::size_t count,
+                                           bool readableOnly, const AnsiTable& table, char16_t* out,
+                                           std::size_t& done) {
+    bool const asciiIdentity = isAsciiIdentity(table);
+    // Unit and keep flag in one entry, as in the portable loop.
+    std::uint32_t entries[256];
+    for (int byte = 0; byte < 256; ++byte) {
+        bool const kept = !readableOnly || isReadableByte(static_cast<std::uint8_t>(byte));
+        entries[byte] = table[byte] | (std::uint32_t{kept} << 16);
+    }
+    std::size_t written = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i const v = load16(in + i);
+        if (asciiIdentity && _mm_movemask_epi8(v) == 0) {
+            std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
+            __m128i const zero = _mm_setzero_si128();
+            written += compactUnits(_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero), mask,
+                                    out + written);
+            continue;
+        }
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) {
+            std::uint32_t const entry = entries[in[i + k]];
+            out[written] = static_cast<char16_t>(entry);
+            written += entry >> 16;
+        }
+    }
+    done = i;
+    return written;
+}
+
+LUMVEX_SSSE3 std::size_t toUtf16(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                                 const AnsiTable& table, char16_t* out) {
+    std::size_t done = 0;
+    std::size_t const written = isLatin1OutsideHighControls(table)
+                                    ? widenLatin1(in, count, readableOnly, table, out, done)
+                                    : widenThroughTable(in, count, readableOnly, table, out, done);
+    return written +
+           portableKernels().toUtf16(in + done, count - done, readableOnly, table, out + written);
+}
+
+// ---- UTF-8: runs of ASCII in registers, the rest through the table ----
+
+// A block stores up to 4 bytes past its last character's end (the table's 4-byte
+// copies): two input bytes (6 bytes of room) are kept in reserve after each block.
+constexpr std::size_t kBlockReserve = 2;
+
+LUMVEX_SSSE3 std::size_t toUtf8(const std::uint8_t* in, std::size_t count, bool readableOnly,
+                                const Utf8Table& table, char* out) {
+    auto* const bytesOut = reinterpret_cast<std::uint8_t*>(out);
+    bool const asciiIdentity = isAsciiIdentity(table);
+    auto const& lengths = readableOnly ? table.keptLength : table.length;
+    std::size_t written = 0;
+    std::size_t i = 0;
+    for (; i + 16 + kBlockReserve <= count; i += 16) {
+        __m128i const v = load16(in + i);
+        if (asciiIdentity && _mm_movemask_epi8(v) == 0) {
+            std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
+            written += compactBytes(v, mask, bytesOut + written);
+            continue;
+        }
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) {
+            std::uint8_t const byte = in[i + k];
+            std::memcpy(bytesOut + written, table.bytes[byte].data(), 4);
+            written += lengths[byte];
+        }
+    }
+    return written +
+           portableKernels().toUtf8(in + i, count - i, readableOnly, table, out + written);
+}
+
+constexpr TextKernels kSsse3{"ssse3", toUtf16, toAnsi, toUtf8};
+
+}  // namespace
+}  // namespace lumvex::ssse3
+
+namespace lumvex {
+
+const TextKernels* ssse3Kernels() {
+    // Also safe when called before the runtime has filled in the processor's features.
+    __builtin_cpu_init();
+    bool const supported = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    return supported ? &ssse3::kSsse3 : nullptr;
+}
+
+}  // namespace lumvex
+
+#else
+
+namespace lumvex {
+
+const TextKernels* ssse3Kernels() {
+    return nullptr;
+}
+
+}  // namespace lumvex
+
+#endif

@@ -1,0 +1,287 @@
+#include "qt/document_window/document_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <new>
+#include <utility>
+
+#include "base/error.h"
+#include "qt/document_window/background_save.h"
+#include "qt/document_window/cursor_position_button.h"
+#include "qt/document_window/save_progress.h"
+#include "qt/document_window/status_note.h"
+#include "qt/text_view/text_view.h"
+
+namespace lumvex {
+
+DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
+    : QMainWindow(parent),
+      view(new TextView(this)),
+      dialogs(std::make_unique<QtDocumentDialogs>(this)),
+      name(name) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(view);
+    createActions();
+    // The status bar is shared: passing notes on the left (showMessage), lasting parts
+    // such as the cursor's place on the right.
+    scanEnd = new StatusNote(this);
+    statusBar()->addWidget(scanEnd, 1);
+    progress = new SaveProgress(this);
+    statusBar()->addPermanentWidget(progress);
+    auto* position = new CursorPositionButton(*view, this);
+    statusBar()->addPermanentWidget(position);
+    // The status bar keeps the height it has while a save shows its progress: a view
+    // that changed height would lay out all its rows again, in the middle of the save.
+    progress->show();
+    statusBar()->setMinimumHeight(statusBar()->sizeHint().height());
+    progress->hide();
+    connect(position, &QToolButton::clicked, this, &DocumentWindow::gotoLine);
+    updateTitle();
+    resize(800, 600);
+    connect(view, &TextView::edited, this, &DocumentWindow::markEdited);
+    // After the key or menu command that failed has returned, not inside it.
+    connect(
+        view, &TextView::editFailed, this,
+        [this](const QString& message) { dialogs->showError(message); }, Qt::QueuedConnection);
+}
+
+DocumentWindow::~DocumentWindow() = default;
+
+void DocumentWindow::prepareLayout() {
+    ensurePolished();
+    layout()->activate();
+    // What a first paint on a display would otherwise do while the user waits: the
+    // native window, the styles' pixmaps, the fonts and their glyphs. The glyph cache is
+    // shared by everything painted in the same format as the window's backing store.
+    winId();
+    QImage scratch(size(), QImage::Format_RGB32);
+    render(&scratch);
+    QPainter painter(&scratch);
+    painter.setFont(view->font());
+    QString glyphs;
+    for (char16_t c = 0x20; c < 0x100; ++c) {
+        glyphs += QChar(c);
+        if (c % 32 == 31) {
+            glyphs += u'\n';
+        }
+    }
+    painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignTop, glyphs);
+}
+
+void DocumentWindow::reveal() {
+    unsaved = true;  // like a new word-processor document: never saved yet
+    updateTitle();
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
+    show();
+    // After show: the view has its final size now, so the text is laid out once.
+    view->finishFilling();
+    raise();
+    activateWindow();
+    view->setFocus();
+}
+
+void DocumentWindow::showScanNote(const QString& text) {
+    scanEnd->setNote(text);
+}
+
+QString DocumentWindow::scanNote() const {
+    return scanEnd->text();
+}
+
+void DocumentWindow::setDialogs(std::unique_ptr<DocumentDialogs> replacement) {
+    dialogs = std::move(replacement);
+}
+
+void DocumentWindow::createActions() {
+    auto* file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    saveAction = file->addAction(QStringLiteral("&Speichern"), this, &DocumentWindow::save);
+    saveAction->setShortcut(QKeySequence::Save);
+    saveAsAction =
+        file->addAction(QStringLiteral("Speichern &unter…"), this, &DocumentWindow::saveAs);
+    // Named, not taken from the platform's key bindings, which do not all have one.
+    saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    file->addSeparator();
+    auto* closeAction = file->addAction(QStringLiteral("S&chließen"), this, &QWidget::close);
+    closeAction->setShortcut(QKeySequence::Close);
+
+    createEditActions(menuBar()->addMenu(QStringLiteral("&Bearbeiten")));
+
+    auto* viewMenu = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    auto* wrapAction = viewMenu->addAction(QStringLiteral("&Zeilenumbruch"));
+    wrapAction->setCheckable(true);
+    wrapAction->setChecked(view->wordWrap());
+    connect(wrapAction, &QAction::toggled, view, &TextView::setWordWrap);
+    viewMenu->addAction(QStringLiteral("&Schriftart…"), this, &DocumentWindow::chooseFont);
+    viewMenu->addSeparator();
+    // The view takes these keys itself (also from the keypad and the wheel); the menu
+    // names them.
+    viewMenu->addAction(QStringLiteral("&Vergrößern\tStrg++"), view, &TextView::zoomIn);
+    viewMenu->addAction(QStringLiteral("Ver&kleinern\tStrg+-"), view, &TextView::zoomOut);
+    viewMenu->addAction(QStringLiteral("&Originalgröße\tStrg+0"), view, &TextView::resetZoom);
+}
+
+void DocumentWindow::createEditActions(QMenu* menu) {
+    undoAction = menu->addAction(QStringLiteral("&Rückgängig"), view, &TextView::undo);
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction = menu->addAction(QStringLiteral("Wieder&herstellen"), view, &TextView::redo);
+    // Strg+Y as well, where the platform's own redo key is another.
+    auto redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (QKeySequence const ctrlY(Qt::CTRL | Qt::Key_Y); !redoKeys.contains(ctrlY)) {
+        redoKeys << ctrlY;
+    }
+    redoAction->setShortcuts(redoKeys);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut)
+        ->setShortcut(QKeySequence::Cut);
+    menu->addAction(QStringLiteral("&Kopieren"), view, &TextView::copy)
+        ->setShortcut(QKeySequence::Copy);
+    menu->addAction(QStringLiteral("&Einfügen"), view, &TextView::paste)
+        ->setShortcut(QKeySequence::Paste);
+    menu->addAction(QStringLiteral("&Löschen\tEntf"), view, &TextView::deleteSelection);
+    menu->addAction(QStringLiteral("Alles &markieren"), view, &TextView::selectAll)
+        ->setShortcut(QKeySequence::SelectAll);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Suchen…"), this, &DocumentWindow::find)
+        ->setShortcut(QKeySequence::Find);
+    menu->addAction(QStringLiteral("&Ersetzen…"), this, &DocumentWindow::replace)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    menu->addAction(QStringLiteral("&Weitersuchen"), this, &DocumentWindow::findNext)
+        ->setShortcut(QKeySequence(Qt::Key_F3));
+    menu->addAction(QStringLiteral("&Rückwärts suchen"), this, &DocumentWindow::findPrevious)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    menu->addAction(QStringLiteral("&Gehe zu Zeile…"), this, &DocumentWindow::gotoLine)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+}
+
+void DocumentWindow::markEdited() {
+    ++edits;
+    unsaved = true;
+    undoAction->setEnabled(view->canUndo());
+    redoAction->setEnabled(view->canRedo());
+    updateTitle();
+}
+
+void DocumentWindow::updateTitle() {
+    auto const shown = hasFile ? QFileInfo(target.path).fileName() : name;
+    setWindowTitle(shown + QStringLiteral("[*] – Lumvex"));
+    setWindowModified(unsaved);
+}
+
+bool DocumentWindow::saveTo(const SaveTarget& where) {
+    // One save at a time: the menu entries are off meanwhile, and a call that comes
+    // anyway is refused rather than queued behind a save that may take a while.
+    if (saving) {
+        statusBar()->showMessage(QStringLiteral("Das Dokument wird gerade gespeichert."));
+        return false;
+    }
+    TextSnapshot text;
+    try {
+        text = view->document().snapshot();
+    } catch (const std::bad_alloc&) {
+        dialogs->showError(QStringLiteral(
+            "Zum Speichern ist nicht genug Arbeitsspeicher frei.\nDie bisherige Datei bleibt "
+            "unver\u00E4ndert."));
+        return false;
+    }
+    saving = new BackgroundSave(std::move(text), where, this);
+    editsAtSave = edits;
+    connect(saving, &BackgroundSave::unsavableFound, this, [this](std::size_t count) {
+        saving->answer(dialogs->confirmLossySave(count, saving->target().format));
+    });
+    connect(saving, &BackgroundSave::finished, this, &DocumentWindow::finishSave);
+    saveAction->setEnabled(false);
+    saveAsAction->setEnabled(false);
+    progress->follow(saving);
+    saving->start();
+    return true;
+}
+
+void DocumentWindow::finishSave() {
+    auto* const done = std::exchange(saving, nullptr);
+    done->deleteLater();
+    bool const refocus = progress->cancelButton().hasFocus();
+    progress->stop();
+    if (refocus) {
+        view->setFocus();
+    }
+    saveAction->setEnabled(true);
+    saveAsAction->setEnabled(true);
+    bool const saved = done->outcome() == BackgroundSave::Outcome::Saved;
+    if (saved) {
+        target = done->target();
+        hasFile = true;
+        // Edits made while it was saving are in the document, not in the file.
+        unsaved = edits != editsAtSave;
+        updateTitle();
+    } else {
+        closeAfterSave = false;
+        if (done->outcome() == BackgroundSave::Outcome::Failed) {
+            auto const message = QString::fromStdString(done->status().error().message());
+            dialogs->showError(message +
+                               QStringLiteral("\nDie bisherige Datei bleibt unverändert."));
+        } else {
+            statusBar()->showMessage(
+                QStringLiteral("Speichern abgebrochen. Die bisherige Datei bleibt unverändert."));
+        }
+    }
+    emit saveFinished(saved);
+    if (std::exchange(closeAfterSave, false)) {
+        close();  // asks again if it was edited meanwhile
+    }
+}
+
+bool DocumentWindow::save() {
+    return hasFile ? saveTo(target) : saveAs();
+}
+
+bool DocumentWindow::saveAs() {
+    auto proposal = target;
+    if (!hasFile) {
+        proposal.path = name + QStringLiteral(".txt");
+    }
+    auto const chosen = dialogs->chooseSaveTarget(proposal);
+    return chosen && saveTo(*chosen);
+}
+
+void DocumentWindow::chooseFont() {
+    if (auto const font = dialogs->chooseFont(view->font())) {
+        view->setTextFont(*font);
+    }
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    // A save that runs finishes (or fails, or is cancelled) before the window goes.
+    if (saving) {
+        closeAfterSave = true;
+        statusBar()->showMessage(
+            QStringLiteral("Das Fenster wird geschlossen, sobald das Speichern beendet ist."));
+        return;
+    }
+    if (!unsaved) {
+        event->accept();
+        return;
+    }
+    auto const shown = hasFile ? QFileInfo(target.path).fileName() : name;
+    switch (dialogs->askSaveChanges(QString::fromStdString(printableName(shown.toStdString())))) {
+        case SaveChoice::Save:
+            closeAfterSave = save();
+            break;
+        case SaveChoice::Discard:
+            event->accept();
+            break;
+        case SaveChoice::Cancel:
+            break;
+    }
+}
+
+}  // namespace lumvex

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string_view>
+
+#include "qt/document_window/document_dialogs.h"
+#include "qt/document_window/find_replace.h"
+
+class QAction;
+
+namespace lumvex {
+
+class BackgroundSave;
+class SaveProgress;
+class StatusNote;
+class TextView;
+
+// A document of our own word processor: created hidden and filled by a scan, then
+// shown for reading, editing and saving. It deletes itself when the user closes it.
+class DocumentWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit DocumentWindow(const QString& name, QWidget* parent = nullptr);
+    ~DocumentWindow() override;
+
+    // Polishes and lays out the hidden window, which showing it would do otherwise.
+    void prepareLayout();
+    // Ends the filling: the text so far is the starting state, with nothing to undo.
+    void reveal();
+    // How the scan that filled the document ended, at the left of the status bar, on as
+    // many lines as it needs; a passing note covers it while it shows.
+    void showScanNote(const QString& text);
+    QString scanNote() const;
+
+    TextView& editor() { return *view; }
+    QString documentName() const { return name; }
+    bool hasUnsavedContent() const { return unsaved; }
+    void setDialogs(std::unique_ptr<DocumentDialogs> replacement);
+
+    // Starts saving the text as it is now to the file and format given, on a thread of
+    // its own; `saveFinished` tells how it ended, and the user is told why when it
+    // failed. False when nothing was started: another save is running, or no memory.
+    bool saveTo(const SaveTarget& target);
+    bool isSaving() const { return saving != nullptr; }
+    SaveProgress& saveProgress() { return *progress; }
+
+  signals:
+    void saveFinished(bool saved);
+
+  public slots:
+    // Both start a save as `saveTo` does, after asking for a file where needed.
+    bool save();
+    bool saveAs();
+    void find();
+    void replace();
+    void findNext();
+    void findPrevious();
+    void gotoLine();
+    void chooseFont();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createActions();
+    void createEditActions(QMenu* menu);
+    void updateTitle();
+    void markEdited();
+    void finishSave();
+    FindReplaceDialog& findReplaceDialog(bool replacing);
+    void searchFromDialog();
+    void replaceFromDialog();
+    void replaceAllFromDialog();
+    void repeatSearch(bool backward);
+    void reportSearch(FindOutcome outcome, const SearchRequest& request);
+    void tellNotFound(const SearchRequest& request);
+
+    TextView* view;
+    std::unique_ptr<DocumentDialogs> dialogs;
+    QString name;
+    FindReplaceDialog* findDialog = nullptr;
+    SaveTarget target;
+    bool hasFile = false;
+    bool unsaved = false;
+    // Edits so far, and how many there were when the running save took its snapshot.
+    unsigned long long edits = 0;
+    unsigned long long editsAtSave = 0;
+    BackgroundSave* saving = nullptr;
+    SaveProgress* progress = nullptr;
+    StatusNote* scanEnd = nullptr;
+    bool closeAfterSave = false;  // the user closed the window while it was saving
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+};
+
+}  // namespace lumvex

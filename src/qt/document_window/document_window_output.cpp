@@ -1,0 +1,118 @@
+#include "qt/document_window/document_window_output.h"
+
+#include <new>
+
+#include "qt/text_view/text_view.h"
+
+namespace lumvex {
+namespace {
+
+Status windowGone() {
+    return Error{ErrorCode::DocumentFailed, {}, "Das Dokumentfenster ist nicht mehr vorhanden."};
+}
+
+Status outOfMemory() {
+    return Error{
+        ErrorCode::DocumentFailed, {}, "Für den Text ist nicht genug Arbeitsspeicher frei."};
+}
+
+}  // namespace
+
+DocumentWindowOutput::~DocumentWindowOutput() {
+    if (!revealed) {
+        delete window.data();
+    }
+}
+
+Status DocumentWindowOutput::append(std::u16string_view text) {
+    if (!window) {
+        return windowGone();
+    }
+    try {
+        window->editor().textWhileFilling().append(text);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+    return Status::success();
+}
+
+std::span<char16_t> DocumentWindowOutput::roomAtEnd(std::size_t count) {
+    if (!window) {
+        return {};
+    }
+    try {
+        return window->editor().textWhileFilling().room(count);
+    } catch (const std::bad_alloc&) {
+        return {};  // the scan falls back to `append`, which reports it
+    }
+}
+
+Status DocumentWindowOutput::appendWritten(std::size_t written) {
+    if (!window) {
+        return windowGone();
+    }
+    try {
+        window->editor().textWhileFilling().appendWritten(written);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();  // the line index could not grow; the document is discarded
+    }
+    return Status::success();
+}
+
+void DocumentWindowOutput::expectMore(std::size_t units) {
+    if (window) {
+        window->editor().textWhileFilling().reserveMore(units);
+    }
+}
+
+Status DocumentWindowOutput::reveal() {
+    if (!window) {
+        return windowGone();
+    }
+    window->reveal();
+    revealed = true;
+    return Status::success();
+}
+
+void DocumentWindowOutput::showNote(const std::string& text) {
+    if (window) {
+        window->showScanNote(QString::fromStdString(text));
+    }
+}
+
+namespace {
+
+DocumentWindow* newWindow(int number) {
+    auto* window = new DocumentWindow(QStringLiteral("Dokument%1").arg(number));
+    // The empty first paragraph, as a new word-processor document has it.
+    window->editor().textWhileFilling().append(u"\n");
+    return window;
+}
+
+}  // namespace
+
+DocumentWindowFactory::DocumentWindowFactory() = default;
+
+DocumentWindowFactory::~DocumentWindowFactory() {
+    dropPrepared();
+}
+
+CreatedDocument DocumentWindowFactory::createDocument() {
+    DocumentWindow* window = prepared ? prepared.data() : newWindow(created + 1);
+    prepared = nullptr;
+    ++created;
+    return {std::make_unique<DocumentWindowOutput>(window), Status::success()};
+}
+
+void DocumentWindowFactory::prepareNext() {
+    if (!prepared) {
+        prepared = newWindow(created + 1);
+        prepared->prepareLayout();
+    }
+}
+
+void DocumentWindowFactory::dropPrepared() {
+    delete prepared.data();
+}
+
+}  // namespace lumvex

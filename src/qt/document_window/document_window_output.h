@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include "qt/document_window/document_window.h"
+#include "scan/output_document.h"
+
+namespace lumvex {
+
+// One scan's hold on its document window. Until the reveal the window is hidden and
+// owned here, so a scan that ends early takes it along; once shown it belongs to the user.
+class DocumentWindowOutput final : public OutputDocument {
+  public:
+    explicit DocumentWindowOutput(DocumentWindow* window) : window(window) {}
+    ~DocumentWindowOutput() override;
+    DocumentWindowOutput(const DocumentWindowOutput&) = delete;
+    DocumentWindowOutput& operator=(const DocumentWindowOutput&) = delete;
+
+    Status append(std::u16string_view text) override;
+    std::span<char16_t> roomAtEnd(std::size_t count) override;
+    Status appendWritten(std::size_t written) override;
+    void expectMore(std::size_t units) override;
+    Status reveal() override;
+    void showNote(const std::string& text) override;
+
+  private:
+    QPointer<DocumentWindow> window;
+    bool revealed = false;
+};
+
+// `WordDokuAnlegen` for our own word processor: "Dokument1", "Dokument2", … each a new
+// hidden window holding one empty paragraph.
+class DocumentWindowFactory final : public DocumentFactory {
+  public:
+    DocumentWindowFactory();
+    ~DocumentWindowFactory() override;
+    DocumentWindowFactory(const DocumentWindowFactory&) = delete;
+    DocumentWindowFactory& operator=(const DocumentWindowFactory&) = delete;
+
+    CreatedDocument createDocument() override;
+
+    // Builds the next document's window ahead of time, hidden and laid out, so that
+    // `createDocument` only hands it over. For when the program is idle.
+    void prepareNext();
+    void dropPrepared();
+    // The window built ahead, if there is one: not a document until handed over.
+    DocumentWindow* preparedWindow() const { return prepared.data(); }
+
+  private:
+    QPointer<DocumentWindow> prepared;
+    int created = 0;
+};
+
+}  // namespace lumvex

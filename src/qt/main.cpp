@@ -1,0 +1,61 @@
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/exit_signals.h"
+#include "qt/main_window/command_line.h"
+#include "qt/main_window/form1.h"
+#include "qt/main_window/german_locale.h"
+#include "qt/main_window/icon_caching_style.h"
+
+namespace {
+
+// Without a display Qt would abort with a terse note; tell the user how to go on.
+bool displayMissing() {
+#if defined(Q_OS_LINUX)
+    auto const set = [](const char* name) {
+        auto const* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM");
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (displayMissing()) {
+        std::fputs(
+            "lumvex: Keine Anzeige gefunden (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).\n"
+            "Starten Sie das Fenster auf einer virtuellen Anzeige:  xvfb-run scripts/run\n"
+            "oder holen Sie den Text allein auf der Befehlszeile:  lumvex-extract DATEI\n",
+            stderr);
+        return 2;
+    }
+    // A save cut short by a signal leaves no temporary file; otherwise a signal ends the
+    // program as it always did.
+    lumvex::removeTemporaryFilesOnSignals();
+    lumvex::prepareGermanEnvironment();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumvex"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumvex.ico")));
+    lumvex::useIconCachingStyle();
+    lumvex::useGermanEverywhere(application);
+    // `lumvex FILE`, as a file manager starts it: the file is opened as if chosen in the
+    // dialog. Qt has taken its own options out of the arguments by now.
+    auto const commandLine = lumvex::readCommandLine(QApplication::arguments());
+    if (commandLine.tooMany) {
+        std::fputs("lumvex: Bitte geben Sie höchstens eine Datei an.\n", stderr);
+        return 2;
+    }
+    lumvex::Form1 form1;
+    form1.show();
+    if (commandLine.file) {
+        QTimer::singleShot(0, &form1, [&form1, file = *commandLine.file] { form1.openFile(file); });
+    }
+    return QApplication::exec();
+}

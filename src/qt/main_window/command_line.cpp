@@ -1,0 +1,15 @@
+#include "qt/main_window/command_line.h"
+
+namespace lumvex {
+
+CommandLine readCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    if (arguments.size() > 2) {
+        line.tooMany = true;
+    } else if (arguments.size() == 2 && !arguments[1].isEmpty()) {
+        line.file = arguments[1];
+    }
+    return line;
+}
+
+}  // namespace lumvex

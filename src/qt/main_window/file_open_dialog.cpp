@@ -1,0 +1,23 @@
+#include "qt/main_window/file_open_dialog.h"
+
+namespace lumvex {
+
+FileOpenDialog::FileOpenDialog(QWidget* owner) : widget(owner) {
+    widget.setAcceptMode(QFileDialog::AcceptOpen);
+    widget.setFileMode(QFileDialog::ExistingFile);
+    widget.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    widget.setWindowModality(Qt::WindowModal);
+}
+
+std::optional<std::filesystem::path> FileOpenDialog::chooseFile() {
+    if (!confirmed.isEmpty()) {
+        widget.selectFile(confirmed);
+    }
+    if (widget.exec() != QDialog::Accepted || widget.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    confirmed = widget.selectedFiles().first();
+    return std::filesystem::path(confirmed.toStdString());
+}
+
+}  // namespace lumvex

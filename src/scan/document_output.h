@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "kernels/text_kernels.h"
+#include "scan/byte_scan.h"
+#include "scan/output_document.h"
+
+namespace lumvex {
+
+// Converts handled bytes to UTF-16 through the ANSI table and appends them to the
+// document: straight into the document's own storage where it offers room, otherwise
+// in batches rather than a call per character.
+class DocumentOutput final : public TextOutput {
+  public:
+    // A batch is sent in one go between two event passes, so it is no larger than what a
+    // document in another process takes in one call (Word: one InsertAfter); larger
+    // batches would only stretch the gaps in which the window cannot answer.
+    static constexpr std::size_t kBatchUnits = 64 * 1024;
+
+    DocumentOutput(OutputDocument& document, const AnsiTable& table,
+                   const TextKernels& kernels = bestKernels(),
+                   std::size_t batchUnits = kBatchUnits);
+
+    void expect(std::int64_t bytes) override;
+    Status take(std::span<const std::uint8_t> bytes, bool readableOnly) override;
+    Status flush() override;
+
+    // Characters that passed the filter so far.
+    std::int64_t keptCharacters() const { return kept; }
+
+  private:
+    OutputDocument& document;
+    const AnsiTable& table;
+    const TextKernels& kernels;
+    std::unique_ptr<char16_t[]> batch;  // made on first use: documents with room never need it
+    std::size_t capacity;
+    std::size_t used = 0;
+    std::int64_t kept = 0;
+};
+
+}  // namespace lumvex

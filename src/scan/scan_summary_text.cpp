@@ -1,0 +1,73 @@
+#include "scan/scan_summary_text.h"
+
+namespace lumvex {
+namespace {
+
+std::string bytesRead(const ScanSummary& summary) {
+    auto const last = summary.start + summary.handled - 1;
+    return "Byte " + germanNumber(summary.start) + " bis " + germanNumber(last) + " von " +
+           germanNumber(summary.length);
+}
+
+std::string howItEnded(const ScanSummary& summary) {
+    if (summary.stoppedAtNul()) {
+        return "beendet beim NUL-Byte an Position " + germanNumber(summary.nulPosition);
+    }
+    return "beendet am Dateiende";
+}
+
+}  // namespace
+
+std::string germanNumber(std::int64_t value) {
+    auto digits = std::to_string(value < 0 ? -value : value);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ".");
+    }
+    return value < 0 ? "-" + digits : digits;
+}
+
+bool nulStopCameEarly(const ScanSummary& summary) {
+    return summary.stoppedAtNul() && summary.nulPosition - summary.start <= kEarlyNulBytes;
+}
+
+std::string describeScanEnd(const ScanSummary& summary) {
+    if (summary.handled == 0) {
+        if (summary.length == 0) {
+            return "Nichts gelesen: Die Datei ist leer.";
+        }
+        return "Nichts gelesen: Die Datei hat " + germanNumber(summary.length) +
+               " Bytes, das Lesen beginnt bei Byte " + germanNumber(summary.start) + ".";
+    }
+    auto const characters =
+        summary.kept == 1 ? std::string("1 Zeichen") : germanNumber(summary.kept) + " Zeichen";
+    std::string text = "Gelesen: " + bytesRead(summary) + ", " + characters + " \u00FCbernommen, " +
+                       howItEnded(summary) + ".";
+    if (nulStopCameEarly(summary)) {
+        text += " \u201EFooter entfernen\u201C hat das Lesen dort beendet.";
+    }
+    return text;
+}
+
+std::string scanEndHint(const ScanSummary& summary, bool wroteNothing) {
+    bool const earlyNul = summary.stoppedAtNul() && summary.nulPosition <= summary.length / 10;
+    if (!wroteNothing && !earlyNul) {
+        return {};
+    }
+    std::string text = wroteNothing ? "Hinweis: Die Ausgabe ist leer" : "Hinweis: Wenig gelesen";
+    if (summary.handled == 0) {
+        text += " (die Datei hat " + germanNumber(summary.length) +
+                " Bytes, das Lesen beginnt bei Byte " + germanNumber(summary.start) + ").";
+    } else {
+        text += " (gelesen: " + bytesRead(summary) + ", " + howItEnded(summary) + ").";
+    }
+    if (summary.stoppedAtNul()) {
+        text += " Mit --keep-footer wird \u00FCber NUL-Bytes hinweg gelesen.";
+    }
+    text +=
+        " Speichert die Datei ihren Text als 16-Bit-Zeichen oder ist sie besch\u00E4digt, "
+        "rettet --recover den Text";
+    text += summary.stoppedAtNul() ? "." : "; --keep-footer liest \u00FCber NUL-Bytes hinweg.";
+    return text;
+}
+
+}  // namespace lumvex

@@ -1,0 +1,468 @@
+#include "text/text_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace lumvex {
+namespace {
+
+// Typed and pasted text goes to blocks of this many units (512 KiB); a larger paste
+// gets a block of its own size.
+constexpr std::size_t kTypingBlock = std::size_t{1} << 18;
+
+bool endsLine(char16_t unit) {
+    return unit == u'\n' || unit == u'\r';
+}
+
+}  // namespace
+
+Error editOutOfMemory() {
+    return {ErrorCode::DocumentFailed,
+            {},
+            "F\u00FCr diese \u00C4nderung ist nicht genug Arbeitsspeicher frei. "
+            "Der Text bleibt, wie er war."};
+}
+
+TextBuffer::TextBuffer() {
+    stores.push_back(std::make_shared<TextStore>());
+    filling = stores.front().get();
+}
+
+TextBuffer::~TextBuffer() = default;
+
+// --- filling ----------------------------------------------------------------------------
+
+void TextBuffer::append(std::u16string_view more) {
+    auto const space = room(more.size());
+    std::copy(more.begin(), more.end(), space.begin());
+    appendWritten(more.size());
+}
+
+std::span<char16_t> TextBuffer::room(std::size_t count) {
+    if (pieces.pieceCount() == 0) {
+        if (filling == nullptr || filling->isFixed() || filling->size() > 0) {
+            stores.reserve(stores.size() + 1);
+            stores.push_back(std::make_shared<TextStore>());
+            filling = stores.back().get();
+        }
+    } else {
+        auto const& last = pieces.back();
+        auto* store = const_cast<TextStore*>(last.store);  // a store of this document
+        bool const atStoreEnd = last.offset + last.length == store->size();
+        // A growable store may move when it grows: not while a save reads it.
+        bool const mayGrow = store->isFixed() ? store->spare() >= count : !heldBySnapshot(store);
+        if (atStoreEnd && mayGrow) {
+            filling = store;
+        } else {
+            if (typing == nullptr || typing->spare() < count) {
+                stores.reserve(stores.size() + 1);
+                stores.push_back(std::make_shared<TextStore>(std::max(count, kTypingBlock)));
+                typing = stores.back().get();
+            }
+            filling = typing;
+        }
+    }
+    return filling->room(count);
+}
+
+void TextBuffer::appendWritten(std::size_t written) {
+    if (written == 0) {
+        return;
+    }
+    auto const from = filling->size();
+    filling->extend(written);
+    forget();
+    if (pieces.pieceCount() > 0) {
+        auto grown = pieces.back();
+        if (grown.store == filling && grown.offset + grown.length == from) {
+            grown.length += written;
+            grown.breaks = countBreaks(grown);
+            pieces.growLast(grown);
+            return;
+        }
+    }
+    Piece const piece{filling, from, written, 0};
+    splice(size(), 0, {&piece, 1});
+}
+
+void TextBuffer::reserveMore(std::size_t count) noexcept {
+    if (pieces.pieceCount() == 0 && filling != nullptr && !filling->isFixed()) {
+        filling->reserveMore(count);
+    } else if (pieces.pieceCount() > 0 && !pieces.back().store->isFixed() &&
+               !heldBySnapshot(pieces.back().store)) {
+        const_cast<TextStore*>(pieces.back().store)->reserveMore(count);
+    }
+}
+
+// --- reading ----------------------------------------------------------------------------
+
+// Keeps the piece at `place` at hand: reads and line lookups tend to stay in one piece.
+void TextBuffer::remember(const PieceTable::Place& place) const {
+    auto const& piece = pieces.at(place);
+    auto const inner = piece.breaks - (endsLine(piece.last()) ? 1 : 0);
+    hot = {place.start,
+           place.start + piece.length,
+           &piece,
+           place.breaksBefore + 1,
+           place.breaksBefore + inner,
+           piece.store->firstStartAfter(piece.offset)};
+}
+
+const Piece& TextBuffer::pieceAt(std::size_t position, std::size_t& start) const {
+    if (hot.piece == nullptr || position < hot.start || position >= hot.end) {
+        remember(pieces.findUnit(position));
+    }
+    start = hot.start;
+    return *hot.piece;
+}
+
+char16_t TextBuffer::at(std::size_t position) const {
+    std::size_t start = 0;
+    auto const& piece = pieceAt(position, start);
+    return piece.data()[position - start];
+}
+
+std::u16string TextBuffer::copy(std::size_t position, std::size_t count) const {
+    std::u16string out;
+    position = std::min(position, size());
+    out.reserve(std::min(count, size() - position));
+    forEachStretch(position, position + std::min(count, size() - position),
+                   [&](std::u16string_view stretch) { out += stretch; });
+    return out;
+}
+
+std::u16string_view TextBuffer::text() const {
+    if (pieces.pieceCount() == 0) {
+        return {};
+    }
+    if (pieces.pieceCount() > 1) {
+        // Joined into a store of its own; the stores only the history needs stay.
+        auto whole = std::make_shared<TextStore>();
+        auto* out = whole->room(size()).data();
+        forEachStretch(0, size(), [&](std::u16string_view stretch) {
+            std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
+            out += stretch.size();
+        });
+        whole->extend(size());
+        Piece joined{whole.get(), 0, size(), 0};
+        joined.breaks = countBreaks(joined);
+        stores.reserve(stores.size() + 1);
+        pieces.replace(pieces.begin(), pieces.end(), {&joined, 1});
+        stores.push_back(std::move(whole));
+        forget();
+        releaseUnusedStores();
+    }
+    auto const& piece = pieces.back();
+    return {piece.data(), piece.length};
+}
+
+TextSnapshot TextBuffer::snapshot() const {
+    std::vector<std::u16string_view> stretches;
+    stretches.reserve(pieces.pieceCount());
+    forEachStretch(0, size(), [&](std::u16string_view stretch) { stretches.push_back(stretch); });
+    for (auto const& store : stores) {
+        store->inUse = false;
+    }
+    if (pieces.pieceCount() > 0) {
+        for (auto place = pieces.begin(); !pieces.atEnd(place); pieces.next(place)) {
+            pieces.at(place).store->inUse = true;
+        }
+    }
+    std::vector<std::shared_ptr<const TextStore>> held;
+    for (auto const& store : stores) {
+        if (store->inUse) {
+            held.push_back(store);
+        }
+    }
+    return {std::move(stretches), std::move(held)};
+}
+
+bool TextBuffer::heldBySnapshot(const TextStore* store) const {
+    for (auto const& own : stores) {
+        if (own.get() == store) {
+            return own.use_count() > 1;
+        }
+    }
+    return false;
+}
+
+std::size_t TextBuffer::lineStart(std::size_t line) const {
+    if (line == 0) {
+        return 0;
+    }
+    if (hot.piece == nullptr || line < hot.firstBreak || line > hot.lastBreak) {
+        remember(pieces.findBreak(line));
+        if (line > hot.lastBreak) {
+            return hot.end;  // the line end that the piece's last unit makes
+        }
+    }
+    return hot.start + (hot.starts[line - hot.firstBreak] - hot.piece->offset);
+}
+
+std::size_t TextBuffer::lineEnd(std::size_t line) const {
+    if (line + 1 >= lineCount()) {
+        return size();
+    }
+    auto end = lineStart(line + 1) - 1;
+    // CR LF is one break: a CR before an LF never ends a line of its own.
+    if (end > 0 && at(end) == u'\n' && at(end - 1) == u'\r') {
+        --end;
+    }
+    return end;
+}
+
+std::size_t TextBuffer::lineOf(std::size_t position) const {
+    position = std::min(position, size());
+    if (position == 0) {
+        return 0;
+    }
+    // The line ends among the units before `position`.
+    std::size_t start = 0;
+    auto const& piece = pieceAt(position - 1, start);
+    auto const before = hot.firstBreak - 1;
+    auto const units = position - start;
+    if (units == piece.length) {
+        return before + piece.breaks;
+    }
+    return before + piece.store->startsBetween(piece.offset, piece.offset + units + 1);
+}
+
+// --- editing ----------------------------------------------------------------------------
+
+Piece TextBuffer::addText(std::u16string_view text) {
+    if (typing == nullptr || typing->spare() < text.size()) {
+        stores.reserve(stores.size() + 1);
+        stores.push_back(std::make_shared<TextStore>(std::max(text.size(), kTypingBlock)));
+        typing = stores.back().get();
+    }
+    auto const from = typing->size();
+    std::copy(text.begin(), text.end(), typing->room(text.size()).begin());
+    typing->extend(text.size());
+    forget();
+    return {typing, from, text.size(), 0};
+}
+
+// Appends `piece` to `out`, merging it with the piece before when they are adjacent in
+// one store, and moving a CR or LF across so that no CR LF is split between two pieces.
+void TextBuffer::pushJoined(std::vector<Piece>& out, Piece piece) {
+    if (piece.length == 0) {
+        return;
+    }
+    if (!out.empty()) {
+        auto& back = out.back();
+        if (back.store == piece.store && back.offset + back.length == piece.offset) {
+            back.length += piece.length;
+            back.breaks = countBreaks(back);
+            return;
+        }
+        if (back.last() == u'\r' && piece.first() == u'\n') {
+            auto const backEnd = back.offset + back.length;
+            if (piece.offset > 0 && piece.store->data()[piece.offset - 1] == u'\r') {
+                --back.length;  // the piece's own store has the CR before its LF
+                --piece.offset;
+                ++piece.length;
+            } else if (backEnd < back.store->size() && back.store->data()[backEnd] == u'\n') {
+                ++back.length;  // or the piece before has the LF after its CR
+                ++piece.offset;
+                --piece.length;
+            } else {
+                auto const pair = addText(u"\r\n");
+                --back.length;
+                ++piece.offset;
+                --piece.length;
+                if (back.length == 0) {
+                    out.pop_back();
+                } else {
+                    out.back().breaks = countBreaks(out.back());
+                }
+                pushJoined(out, pair);
+                pushJoined(out, piece);
+                return;
+            }
+            if (back.length == 0) {
+                out.pop_back();
+            } else {
+                back.breaks = countBreaks(back);
+            }
+            pushJoined(out, piece);
+            return;
+        }
+    }
+    piece.breaks = countBreaks(piece);
+    out.push_back(piece);
+}
+
+// Puts `fresh` in place of `count` units at `position` and returns the pieces that held
+// them. The pieces around the edit are taken along, so that they can merge with it.
+std::vector<Piece> TextBuffer::splice(std::size_t position, std::size_t count,
+                                      std::span<const Piece> fresh) {
+    auto const total = size();
+    auto const first = position > 0 ? pieces.findUnit(position - 1) : pieces.begin();
+    auto last = pieces.end();
+    if (position + count < total) {
+        last = pieces.findUnit(position + count);
+        pieces.next(last);
+    }
+    std::vector<Piece> out;
+    std::vector<Piece> removed;
+    Piece tail;
+    for (auto place = first; !PieceTable::same(place, last) && !pieces.atEnd(place);
+         pieces.next(place)) {
+        auto const& piece = pieces.at(place);
+        auto const start = place.start;
+        auto const end = start + piece.length;
+        if (start < position) {
+            pushJoined(out, piece.slice(0, std::min(end, position) - start));
+        }
+        auto const cutFrom = std::max(start, position);
+        auto const cutTo = std::min(end, position + count);
+        if (cutFrom < cutTo) {
+            removed.push_back(piece.slice(cutFrom - start, cutTo - cutFrom));
+        }
+        if (end > position + count) {
+            auto const keep = std::max(start, position + count);
+            tail = piece.slice(keep - start, end - keep);
+        }
+    }
+    for (auto const& piece : fresh) {
+        pushJoined(out, piece);
+    }
+    pushJoined(out, tail);
+    pieces.replace(first, last, out);
+    forget();
+    return removed;
+}
+
+Status TextBuffer::replace(std::size_t position, std::size_t count, std::u16string_view with,
+                           bool typed) {
+    position = std::min(position, size());
+    count = std::min(count, size() - position);
+    if (count == 0 && with.empty()) {
+        return Status::success();
+    }
+    try {
+        history.prepare();
+        Piece inserted;
+        if (!with.empty()) {
+            inserted = addText(with);
+        }
+        auto removed = splice(position, count, {&inserted, with.empty() ? 0u : 1u});
+        if (history.record({position, with.size(), std::move(removed)}, typed)) {
+            releaseUnusedStores();
+        }
+    } catch (const std::bad_alloc&) {
+        forget();
+        return editOutOfMemory();
+    }
+    return Status::success();
+}
+
+Status TextBuffer::replaceEach(std::span<const std::size_t> matches, std::size_t count,
+                               std::u16string_view with) {
+    if (matches.empty()) {
+        return Status::success();
+    }
+    try {
+        history.prepare();
+        auto const total = size() - matches.size() * count + matches.size() * with.size();
+        // The result goes to a store of its own in one pass: as fast as copying the text,
+        // and one piece however many matches there are.
+        auto result = std::make_shared<TextStore>();
+        auto* out = result->room(total).data();
+        auto const put = [&](std::u16string_view stretch) {
+            std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
+            out += stretch.size();
+        };
+        std::size_t at = 0;
+        for (auto const match : matches) {
+            forEachStretch(at, match, put);
+            put(with);
+            at = match + count;
+        }
+        forEachStretch(at, size(), put);
+        result->extend(total);
+        Piece whole{result.get(), 0, total, 0};
+        whole.breaks = countBreaks(whole);
+        stores.reserve(stores.size() + 1);
+        auto removed = splice(0, size(), {&whole, total > 0 ? 1u : 0u});
+        stores.push_back(std::move(result));
+        if (history.record({0, total, std::move(removed)}, false)) {
+            releaseUnusedStores();
+        }
+    } catch (const std::bad_alloc&) {
+        forget();
+        return editOutOfMemory();
+    }
+    return Status::success();
+}
+
+// The history must have room for the step's move already: the step lives in it.
+Status TextBuffer::swapStep(EditStep& step) {
+    try {
+        auto shown = splice(step.position, step.length, step.replaced);
+        std::size_t length = 0;
+        for (auto const& piece : step.replaced) {
+            length += piece.length;
+        }
+        step.replaced = std::move(shown);
+        step.length = length;
+    } catch (const std::bad_alloc&) {
+        forget();
+        return editOutOfMemory();
+    }
+    return Status::success();
+}
+
+Status TextBuffer::undo(RestoredText& restored) {
+    return replayStep(true, restored);
+}
+
+Status TextBuffer::redo(RestoredText& restored) {
+    return replayStep(false, restored);
+}
+
+// Undoing and redoing alike swap the next step's pieces with those in the text.
+Status TextBuffer::replayStep(bool undoing, RestoredText& restored) {
+    if (undoing ? !history.canUndo() : !history.canRedo()) {
+        return Status::success();
+    }
+    try {
+        history.prepare();
+    } catch (const std::bad_alloc&) {
+        return editOutOfMemory();
+    }
+    auto& step = undoing ? history.nextUndo() : history.nextRedo();
+    auto status = swapStep(step);
+    if (status) {
+        restored = {step.position, step.length};
+        if (undoing) {
+            history.undone();
+        } else {
+            history.redone();
+        }
+    }
+    return status;
+}
+
+void TextBuffer::clearHistory() {
+    history.clear();
+    releaseUnusedStores();
+}
+
+// Frees the stores that neither the text nor the history points into: what a dropped
+// step alone kept alive.
+void TextBuffer::releaseUnusedStores() const {
+    for (auto const& store : stores) {
+        store->inUse = store.get() == filling || store.get() == typing;
+    }
+    if (pieces.pieceCount() > 0) {
+        for (auto place = pieces.begin(); !pieces.atEnd(place); pieces.next(place)) {
+            pieces.at(place).store->inUse = true;
+        }
+    }
+    history.forEachPiece([](const Piece& piece) { piece.store->inUse = true; });
+    std::erase_if(stores, [](const std::shared_ptr<TextStore>& store) { return !store->inUse; });
+}
+
+}  // namespace lumvex

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "text/edit_history.h"
+#include "text/piece_table.h"
+#include "text/text_snapshot.h"
+#include "text/text_store.h"
+
+namespace lumvex {
+
+// The error of an edit that found too little memory: the text stays as it was.
+Error editOutOfMemory();
+
+// Where an undo or redo put text back.
+struct RestoredText {
+    std::size_t position = 0;
+    std::size_t length = 0;
+};
+
+// The text of a document, with its lines and its undo history. CR, LF and CR LF each end
+// a line. The scanned text stays where the scan wrote it; edits change only the list of
+// pieces that say which stretches of which store make up the text, and the line index is
+// the per-leaf count of line ends in that list, so a keystroke costs the same (a few
+// microseconds) in a gigabyte as in a small document. Edits that run out of memory
+// return an error and leave text, lines and history as they were.
+class TextBuffer {
+  public:
+    TextBuffer();
+    ~TextBuffer();
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    // Adds text at the end, outside the history: the scan filling the document.
+    void append(std::u16string_view more);
+    // The same for text written in place: space for at least `count` units after the
+    // text, then the first `written` of them appended. Both throw `std::bad_alloc`.
+    std::span<char16_t> room(std::size_t count);
+    void appendWritten(std::size_t written);
+    // A hint that about `count` more units are coming.
+    void reserveMore(std::size_t count) noexcept;
+
+    std::size_t size() const { return pieces.length(); }
+    char16_t at(std::size_t position) const;
+    // `count` units from `position` on (fewer at the end).
+    std::u16string copy(std::size_t position, std::size_t count) const;
+    // Hands the units from `position` up to `end` to `take`, one stretch at a time.
+    template <typename Take>
+    void forEachStretch(std::size_t position, std::size_t end, Take take) const;
+    // The whole text in one stretch. After edits this joins the pieces into a new store,
+    // a copy of the whole text, so keep it to work on the whole text; per key or per
+    // row use `at`, `copy` or `forEachStretch`. Throws `std::bad_alloc`.
+    std::u16string_view text() const;
+    // The text as it is now, for a save that runs while the document is edited: costs a
+    // copy of the piece list, not of the text. Throws `std::bad_alloc`.
+    TextSnapshot snapshot() const;
+
+    std::size_t lineCount() const { return pieces.breaks() + 1; }
+    std::size_t lineStart(std::size_t line) const;
+    // Where the line's own text ends, before its line break.
+    std::size_t lineEnd(std::size_t line) const;
+    std::size_t lineOf(std::size_t position) const;
+
+    // Replaces `count` characters at `position` with `with`, as one step to undo; typing
+    // (one character after another) merges into the step before.
+    Status replace(std::size_t position, std::size_t count, std::u16string_view with,
+                   bool typing = false);
+    // Replaces every stretch at `matches` (in order, apart, each `count` long) with
+    // `with` in one pass over the text, as one step to undo.
+    Status replaceEach(std::span<const std::size_t> matches, std::size_t count,
+                       std::u16string_view with);
+
+    bool canUndo() const { return history.canUndo(); }
+    bool canRedo() const { return history.canRedo(); }
+    Status undo(RestoredText& restored);
+    Status redo(RestoredText& restored);
+    // The text as it is becomes the start: nothing to undo.
+    void clearHistory();
+
+    std::size_t pieceCount() const { return pieces.pieceCount(); }
+
+  private:
+    Piece addText(std::u16string_view text);
+    void pushJoined(std::vector<Piece>& out, Piece piece);
+    std::vector<Piece> splice(std::size_t position, std::size_t count,
+                              std::span<const Piece> fresh);
+    Status swapStep(EditStep& step);
+    Status replayStep(bool undoing, RestoredText& restored);
+    void releaseUnusedStores() const;
+    bool heldBySnapshot(const TextStore* store) const;
+    void forget() const { hot = {}; }
+    void remember(const PieceTable::Place& place) const;
+    const Piece& pieceAt(std::size_t position, std::size_t& start) const;
+
+    // Every store that pieces of the text or of the history point into; the first one
+    // is the store the scan fills. Shared with the snapshots that a save is writing, so a
+    // store outlives the pieces that pointed into it until the save is done.
+    mutable std::vector<std::shared_ptr<TextStore>> stores;
+    mutable PieceTable pieces;
+    EditHistory history;
+    TextStore* filling = nullptr;  // where the last `room` was made
+    TextStore* typing = nullptr;   // the fixed block that edits write to
+
+    // The piece read last, so that reading along the text or its lines stays cheap.
+    struct Hot {
+        std::size_t start = 1;
+        std::size_t end = 0;
+        const Piece* piece = nullptr;
+        std::size_t firstBreak = 0;  // the line ends inside the piece, counted from 1
+        std::size_t lastBreak = 0;
+        const std::size_t* starts = nullptr;
+    };
+    mutable Hot hot;
+};
+
+template <typename Take>
+void TextBuffer::forEachStretch(std::size_t position, std::size_t end, Take take) const {
+    end = std::min(end, size());
+    if (position >= end) {
+        return;
+    }
+    for (auto place = pieces.findUnit(position); position < end && !pieces.atEnd(place);
+         pieces.next(place)) {
+        auto const& piece = pieces.at(place);
+        auto const skip = position - place.start;
+        auto const count = std::min(piece.length - skip, end - position);
+        take(std::u16string_view(piece.data() + skip, count));
+        position += count;
+    }
+}
+
+}  // namespace lumvex

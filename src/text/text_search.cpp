@@ -1,0 +1,195 @@
+#include "text/text_search.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+
+namespace lumvex {
+namespace {
+
+// The text is searched in windows of this many units, copied out of the pieces and
+// folded when case does not matter.
+constexpr std::size_t kWindow = std::size_t{1} << 20;
+
+CharacterClasses makeBasicClasses() {
+    CharacterClasses classes;
+    for (std::size_t unit = 0; unit < classes.folded.size(); ++unit) {
+        auto const c = static_cast<char16_t>(unit);
+        bool const upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+        classes.folded[unit] = upper ? static_cast<char16_t>(c + 32) : c;
+        bool const lower = (c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7);
+        classes.wordUnit[unit] = upper || lower || (c >= u'0' && c <= u'9') || c == u'_';
+    }
+    return classes;
+}
+
+class Search {
+  public:
+    Search(const TextBuffer& text, std::u16string_view needleGiven, const SearchOptions& options)
+        : text(text),
+          options(options),
+          classes(options.classes ? *options.classes : basicCharacterClasses()),
+          needle(needleGiven),
+          searcher(needle.begin(), needle.end()) {
+        if (!options.matchCase) {
+            fold(needle);
+            searcher = Searcher(needle.begin(), needle.end());
+        }
+    }
+
+    std::size_t length() const { return needle.size(); }
+
+    // Loads the text from `from` up to `to` and returns the first match at or after
+    // `first` that starts before `stop`, as a place in the text.
+    void load(std::size_t from, std::size_t to) {
+        windowStart = from;
+        window = text.copy(from, to - from);
+        if (!options.matchCase) {
+            fold(window);
+        }
+    }
+
+    std::optional<std::size_t> next(std::size_t first, std::size_t stop) const {
+        auto it = window.cbegin() + static_cast<std::ptrdiff_t>(first - windowStart);
+        while (true) {
+            it = std::search(it, window.cend(), searcher);
+            if (it == window.cend()) {
+                return std::nullopt;
+            }
+            auto const at = windowStart + static_cast<std::size_t>(it - window.cbegin());
+            if (at >= stop) {
+                return std::nullopt;
+            }
+            if (!options.wholeWords || isWhole(at)) {
+                return at;
+            }
+            ++it;
+        }
+    }
+
+  private:
+    using Searcher = std::boyer_moore_horspool_searcher<std::u16string::const_iterator>;
+
+    void fold(std::u16string& units) const {
+        for (auto& unit : units) {
+            unit = classes.folded[unit];
+        }
+    }
+
+    bool isWord(std::size_t at) const { return classes.wordUnit[window[at - windowStart]]; }
+
+    // The window holds one unit before and after a match when the text has them.
+    bool isWhole(std::size_t at) const {
+        auto const end = at + needle.size();
+        return (at == 0 || !isWord(at - 1)) && (end >= text.size() || !isWord(end));
+    }
+
+    const TextBuffer& text;
+    const SearchOptions& options;
+    const CharacterClasses& classes;
+    std::u16string needle;
+    Searcher searcher;
+    std::u16string window;
+    std::size_t windowStart = 0;
+};
+
+// Calls `found` for each match that starts at `from` or later, in order, until it says
+// to stop; `next` gives where the following match may start.
+template <typename Found>
+void forwardMatches(Search& search, const TextBuffer& text, std::size_t from, Found found) {
+    auto const m = search.length();
+    auto const size = text.size();
+    auto first = from;
+    for (auto lo = from; lo + m <= size; lo += kWindow) {
+        auto const stop = std::min(lo + kWindow, size - m + 1);  // matches start before it
+        first = std::max(first, lo);
+        if (first >= stop) {
+            continue;
+        }
+        search.load(lo > 0 ? lo - 1 : 0, std::min(size, stop + m));
+        while (auto const at = search.next(first, stop)) {
+            if (!found(*at)) {
+                return;
+            }
+            first = *at + m;
+            if (first >= stop) {
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+const CharacterClasses& basicCharacterClasses() {
+    static const auto classes = std::make_unique<CharacterClasses>(makeBasicClasses());
+    return *classes;
+}
+
+std::optional<std::size_t> findText(const TextBuffer& text, std::u16string_view needle,
+                                    std::size_t from, const SearchOptions& options) {
+    auto const size = text.size();
+    if (needle.empty() || needle.size() > size) {
+        return std::nullopt;
+    }
+    Search search(text, needle, options);
+    auto const m = needle.size();
+    if (!options.backward) {
+        std::optional<std::size_t> result;
+        forwardMatches(search, text, std::min(from, size), [&](std::size_t at) {
+            result = at;
+            return false;
+        });
+        return result;
+    }
+    if (std::min(from, size) < m) {
+        return std::nullopt;
+    }
+    // Window by window from the end: the last match in a window that ends early enough.
+    auto last = std::min(from, size) - m;  // the last start allowed
+    while (true) {
+        auto const lo = last >= kWindow ? last - kWindow + 1 : 0;
+        search.load(lo > 0 ? lo - 1 : 0, std::min(size, last + m + 1));
+        std::optional<std::size_t> found;
+        for (auto at = search.next(lo, last + 1); at; at = search.next(*at + 1, last + 1)) {
+            found = at;
+        }
+        if (found || lo == 0) {
+            return found;
+        }
+        last = lo - 1;
+    }
+}
+
+std::vector<std::size_t> findAll(const TextBuffer& text, std::u16string_view needle,
+                                 const SearchOptions& options) {
+    std::vector<std::size_t> matches;
+    if (needle.empty() || needle.size() > text.size()) {
+        return matches;
+    }
+    Search search(text, needle, options);
+    forwardMatches(search, text, 0, [&](std::size_t at) {
+        matches.push_back(at);
+        return true;
+    });
+    return matches;
+}
+
+Status replaceAll(TextBuffer& text, std::u16string_view needle, std::u16string_view with,
+                  const SearchOptions& options, std::size_t& replaced) {
+    replaced = 0;
+    std::vector<std::size_t> matches;
+    try {
+        matches = findAll(text, needle, options);
+    } catch (const std::bad_alloc&) {
+        return editOutOfMemory();
+    }
+    auto status = text.replaceEach(matches, needle.size(), with);
+    if (status) {
+        replaced = matches.size();
+    }
+    return status;
+}
+
+}  // namespace lumvex

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "app/open_command.h"
+#include "scan/byte_scan.h"
+#include "win32/main_window/window_seams.h"
+
+namespace lumvex {
+
+class HeldDocuments;
+class NoteWindow;
+
+// The main window: three options, the progress bar, the picture and the "&Datei" menu,
+// built from the platform's own controls. Places and sizes are kept in twips and turned
+// into pixels with the window's DPI. Closing it ends the program and a running scan;
+// Word windows already shown stay open.
+class Form1 final : private FileScan, private UserMessages {
+  public:
+    // Control and menu identifiers, as WM_COMMAND and GetDlgItem see them.
+    static constexpr int kCheck1 = 101;
+    static constexpr int kCheck2 = 102;
+    static constexpr int kCheck3 = 103;
+    static constexpr int kProgressBar1 = 104;
+    static constexpr int kOeffnenMnu = 201;
+    static constexpr int kBeendenMnu = 202;
+
+    // `documents` is `WordDokuAnlegen`: it must outlive the window.
+    Form1(HINSTANCE instance, DocumentFactory& documents);
+    ~Form1() override;
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    HWND handle() const { return window; }
+    void show(int how);
+    // The program's message loop, until the window is gone or WM_QUIT arrives; returns
+    // the exit code.
+    int messageLoop();
+
+    // Tests put a stand-in for `CommonDialog1` here, and pace the scan more finely.
+    void setFileDialog(std::unique_ptr<FileDialog> dialog);
+    void setScanPacing(const ScanPacing& value) { pacing = value; }
+    OpenOutcome lastOutcome() const { return outcome; }
+
+  private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createControls();
+    void createMenu();
+    void layOut(UINT dpi);
+    void load();
+    void paint(HDC dc) const;
+    void open();
+    void endSession();
+
+    ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;
+    void showError(const std::string& message) override;
+    void showBusy(const std::string& message) override;
+
+    HINSTANCE instance;
+    HWND window = nullptr;
+    HWND check1 = nullptr;
+    HWND check2 = nullptr;
+    HWND check3 = nullptr;
+    HWND progressBar1 = nullptr;
+    HWND focused = nullptr;  // the control that gets the focus back on activation
+    HFONT font = nullptr;
+    HBITMAP picture = nullptr;
+    std::unique_ptr<FileDialog> commonDialog1;
+    std::unique_ptr<HeldDocuments> documents;
+    std::unique_ptr<NoteWindow> busyNote;
+    std::unique_ptr<CheckBoxOptions> options;
+    std::unique_ptr<ProgressBarSink> progress;
+    PumpState pumpState;
+    std::unique_ptr<Win32EventPump> pump;
+    std::unique_ptr<OpenCommand> openCommand;
+    ScanPacing pacing;
+    OpenOutcome outcome = OpenOutcome::Cancelled;
+};
+
+}  // namespace lumvex

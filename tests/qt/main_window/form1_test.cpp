@@ -1,0 +1,511 @@
+#include "qt/main_window/form1.h"
+#include "qt/main_window/command_line.h"
+#include "qt/main_window/file_open_dialog.h"
+#include "qt/main_window/icon_caching_style.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyleOption>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <fstream>
+
+#include "fixed_file_dialog.h"
+#include "qt/document_window/document_window.h"
+#include "qt/text_view/text_view.h"
+
+using namespace lumvex;
+
+namespace {
+
+QList<DocumentWindow*> documentWindows() {
+    QList<DocumentWindow*> found;
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<DocumentWindow*>(widget)) {
+            found << window;
+        }
+    }
+    return found;
+}
+
+// Document windows other than the one the form builds ahead for its next document.
+QList<DocumentWindow*> documentsOf(const Form1& form) {
+    auto found = documentWindows();
+    found.removeAll(form.preparedDocument());
+    return found;
+}
+
+QList<DocumentWindow*> visibleDocuments() {
+    QList<DocumentWindow*> found;
+    for (auto* window : documentWindows()) {
+        if (window->isVisible()) {
+            found << window;
+        }
+    }
+    return found;
+}
+
+// Calls `seen` for every event of one type that any object receives while it lives.
+class EventWatch : public QObject {
+  public:
+    EventWatch(QEvent::Type type, std::function<void(QObject*)> seen)
+        : type(type), seen(std::move(seen)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == type) {
+            seen(target);
+        }
+        return false;
+    }
+
+  private:
+    QEvent::Type type;
+    std::function<void(QObject*)> seen;
+};
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir folder;
+
+    std::filesystem::path writeInput(const char* name, const std::string& bytes) {
+        auto const path = std::filesystem::path(folder.filePath(name).toStdString());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // A form whose scan hands control to the window after every slice, so that things
+    // done "during the scan" land in the middle of it.
+    std::unique_ptr<Form1> formFor(const std::filesystem::path& input) {
+        auto form = std::make_unique<Form1>();
+        form->setFileDialog(std::make_unique<testing::FixedFileDialog>(input));
+        form->setScanPacing({std::chrono::nanoseconds(0), 4096, 4096});
+        form->show();
+        return form;
+    }
+
+    static void trigger(Form1& form, const char* action) {
+        form.findChild<QAction*>(QString::fromUtf8(action))->trigger();
+    }
+
+    // Runs `what` once from the event pass after the bar first reaches `percent`.
+    static void duringScan(Form1& form, int percent, std::function<void()> what) {
+        auto* bar = form.findChild<QProgressBar*>("ProgressBar1");
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [=](int value) {
+            if (value >= percent && !*done) {
+                *done = true;
+                QTimer::singleShot(0, bar, what);
+            }
+        });
+    }
+
+  private slots:
+    void cleanup() { qDeleteAll(documentWindows()); }
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("Check3") << "Check3"
+                                << "Nur lesbaren Text filtern" << QRect(8, 112, 153, 13);
+        QTest::newRow("Check2") << "Check2"
+                                << "Footer entfernen" << QRect(8, 88, 161, 13);
+        QTest::newRow("Check1") << "Check1"
+                                << "Header entfernen" << QRect(8, 64, 161, 17);
+        QTest::newRow("ProgressBar1") << "ProgressBar1"
+                                      << "" << QRect(0, 136, 177, 17);
+    }
+
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        Form1 form;
+        auto* control = form.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), place);
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            QCOMPARE(box->text(), caption);
+        }
+    }
+
+    void windowAndTabOrder() {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QString("Lumvex 3"));
+        QCOMPARE(form.centralWidget()->size(), QSize(178, 168));
+        // Tab index 1 to 3; index 0, the progress bar, takes no focus.
+        QCOMPARE(form.findChild<QWidget*>("ProgressBar1")->focusPolicy(), Qt::NoFocus);
+        QStringList const controls{"Check1", "Check2", "Check3"};
+        QStringList chain;
+        auto* const start = form.findChild<QWidget*>("Check1");
+        auto* widget = start;
+        do {
+            if (controls.contains(widget->objectName())) {
+                chain << widget->objectName();
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != start);
+        QCOMPARE(chain, controls);
+        // Nothing moves when the window grows.
+        form.resize(400, 400);
+        QCOMPARE(form.findChild<QWidget*>("Check1")->geometry(), QRect(8, 64, 161, 17));
+    }
+
+    void boxesCheckedBeforeFirstShown() {
+        Form1 form;
+        QVERIFY(!form.isVisible());
+        for (auto const* name : {"Check1", "Check2", "Check3"}) {
+            QVERIFY2(form.findChild<QCheckBox*>(name)->isChecked(), name);
+        }
+    }
+
+    void menu() {
+        Form1 form;
+        auto* datei = form.findChild<QMenu*>("DateiMnu");
+        QVERIFY(datei);
+        QCOMPARE(form.menuBar()->actions().size(), 1);
+        QCOMPARE(datei->title(), QString("&Datei"));
+        auto const entries = datei->actions();
+        QCOMPARE(entries.size(), 2);  // no separator
+        QCOMPARE(entries[0]->objectName(), QString("ÖffnenMnu"));
+        QCOMPARE(entries[0]->text(), QString("Öffne&n"));
+        QCOMPARE(entries[1]->objectName(), QString("BeendenMnu"));
+        QCOMPARE(entries[1]->text(), QString("&Beenden"));
+        for (auto* entry : entries) {
+            QVERIFY(entry->shortcut().isEmpty());
+            QVERIFY(entry->isEnabled());
+        }
+    }
+
+    void commonDialog1KeepsTheConfirmedPath() {
+        auto const first = writeInput("first.bin", "1");
+        auto const noExtension = writeInput("no_extension", "2");
+        QWidget owner;
+        FileOpenDialog dialog(&owner);
+        auto& widget = dialog.dialog();
+        QCOMPARE(widget.fileMode(), QFileDialog::ExistingFile);
+        QVERIFY(widget.nameFilters().join("").contains("*"));  // every file, any extension
+
+        QStringList presets;
+        auto answer = [&](const std::filesystem::path& pick) {
+            QTimer::singleShot(0, &widget, [&widget, &presets, pick] {
+                presets << widget.selectedFiles().value(0);
+                if (pick.empty()) {
+                    widget.reject();
+                } else {
+                    // Typed into the name field, as a user confirms a file.
+                    widget.findChild<QLineEdit*>("fileNameEdit")
+                        ->setText(QString::fromStdString(pick.string()));
+                    static_cast<QDialog&>(widget).accept();  // as the Open button does
+                }
+            });
+        };
+        answer(noExtension);
+        QCOMPARE(dialog.chooseFile(), std::optional(noExtension));
+        answer({});
+        QCOMPARE(dialog.chooseFile(), std::nullopt);  // cancelled
+        answer(first);
+        QCOMPARE(dialog.chooseFile(), std::optional(first));
+        QCOMPARE(presets.value(1), QString::fromStdString(noExtension.string()));
+        QCOMPARE(presets.value(2), QString::fromStdString(noExtension.string()));
+        QCOMPARE(dialog.fileName(), QString::fromStdString(first.string()));
+    }
+
+    void beendenClosesAtOnce() {
+        Form1 form;
+        form.show();
+        trigger(form, "BeendenMnu");
+        QVERIFY(!form.isVisible());
+        QVERIFY(documentWindows().isEmpty());
+    }
+
+    void openFillsANewDocumentEachTime() {
+        auto const input = writeInput(
+            "known.bin", std::string(1536, 'H') + std::string("Hallo\x01Welt\r\n\0rest", 16));
+        auto form = formFor(input);
+        trigger(*form, "ÖffnenMnu");
+        QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
+        auto first = visibleDocuments();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0]->editor().text(), u"\nHalloWelt\r\n");
+        QVERIFY(first[0]->windowTitle().startsWith("Dokument1"));
+        QCOMPARE(form->findChild<QProgressBar*>("ProgressBar1")->value(), 0);
+
+        form->findChild<QCheckBox*>("Check1")->setChecked(false);  // applies to the next run
+        trigger(*form, "ÖffnenMnu");
+        auto both = visibleDocuments();
+        QCOMPARE(both.size(), 2);
+        auto* second = both[0] == first[0] ? both[1] : both[0];
+        QVERIFY(second->windowTitle().startsWith("Dokument2"));
+        QCOMPARE(second->editor().text().size(), 1 + 1536 + 11u);
+        QCOMPARE(first[0]->editor().text(), u"\nHalloWelt\r\n");
+    }
+
+    void statusBarTellsHowTheScanEnded() {
+        auto const input =
+            writeInput("early_nul.bin", std::string(1536, 'H') + std::string("A\0BC", 4));
+        auto form = formFor(input);
+        trigger(*form, "ÖffnenMnu");
+        auto shown = visibleDocuments();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0]->scanNote(),
+                 QString("Gelesen: Byte 1.537 bis 1.537 von 1.540, 1 Zeichen übernommen, beendet "
+                         "beim NUL-Byte an Position 1.538. „Footer entfernen“ hat das Lesen dort "
+                         "beendet."));
+    }
+
+    void nextDocumentIsBuiltAheadWhileIdle() {
+        auto form = formFor(writeInput("ahead.bin", std::string(2000, 'z')));
+        QCoreApplication::processEvents();
+        QPointer<DocumentWindow> ahead = form->preparedDocument();
+        QVERIFY(ahead);
+        QVERIFY(!ahead->isVisible());
+        QCOMPARE(ahead->editor().text(), u"\n");
+
+        trigger(*form, "ÖffnenMnu");
+        auto const shown = visibleDocuments();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0], ahead.data());  // handed over, filled and shown
+        QVERIFY(shown[0]->windowTitle().startsWith("Dokument1"));
+        QCOMPARE(shown[0]->editor().text().size(), 1 + 2000 - 1536u);
+
+        QCoreApplication::processEvents();
+        QPointer<DocumentWindow> next = form->preparedDocument();
+        QVERIFY(next && next != ahead);
+        form->close();  // the window built ahead goes with the form; the document stays
+        QVERIFY(!next);
+        QCOMPARE(documentWindows(), shown);
+    }
+
+    // Every menu bar asks for the extension arrow; it is made once per direction.
+    void extensionIconsAreMadeOnce() {
+        IconCachingStyle style(QApplication::style()->name());
+        auto const arrow = QStyle::SP_ToolBarHorizontalExtensionButton;
+        auto const first = style.standardIcon(arrow, nullptr, nullptr);
+        QVERIFY(!first.isNull());
+        QCOMPARE(style.standardIcon(arrow, nullptr, nullptr).cacheKey(), first.cacheKey());
+        QStyleOption rightToLeft;
+        rightToLeft.direction = Qt::RightToLeft;
+        QVERIFY(style.standardIcon(arrow, &rightToLeft, nullptr).cacheKey() != first.cacheKey());
+        QVERIFY(!style.standardIcon(QStyle::SP_DialogOkButton, nullptr, nullptr).isNull());
+    }
+
+    void unreadableFileIsReportedAndLeavesNoDocument() {
+        auto form = formFor(std::filesystem::path(folder.filePath("missing.bin").toStdString()));
+        trigger(*form, "ÖffnenMnu");
+        QCOMPARE(form->lastOutcome(), OpenOutcome::Failed);
+        QVERIFY(documentsOf(*form).isEmpty());
+        auto* box = form->findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY2(box->text().contains("konnte nicht ge\u00F6ffnet werden"),
+                 qPrintable(box->text()));
+    }
+
+    void optionSwitchedDuringScanAppliesFromThere() {
+        std::string bytes;
+        for (int i = 0; i < 200000; ++i) {
+            bytes += "a\x01";
+        }
+        auto form = formFor(writeInput("pairs.bin", bytes));
+        form->findChild<QCheckBox*>("Check1")->setChecked(false);
+        auto* readable = form->findChild<QCheckBox*>("Check3");
+        duringScan(*form, 40, [readable] { readable->click(); });
+        trigger(*form, "ÖffnenMnu");
+
+        auto const documents = visibleDocuments();
+        QCOMPARE(documents.size(), 1);
+        auto const text = documents[0]->editor().text();
+        auto const firstControl = text.find(u'\x01');
+        QVERIFY(firstControl != std::u16string::npos);
+        // Before the switch only 'a' was kept, after it every byte.
+        QVERIFY(firstControl > 60000 && firstControl < 180000);
+        QCOMPARE(text.substr(text.size() - 4),
+                 u"a\x01"
+                 u"a\x01");
+        QVERIFY(!readable->isChecked());
+    }
+
+    void closingDuringScanStopsItAndShowsNothing() {
+        auto form = formFor(writeInput("big.bin", std::string(1 << 20, 'x')));
+        auto* raw = form.get();
+        duringScan(*form, 30, [raw] { raw->close(); });
+        trigger(*form, "ÖffnenMnu");
+        QCOMPARE(form->lastOutcome(), OpenOutcome::ProgramEnding);
+        QVERIFY(!form->isVisible());
+        QVERIFY(documentWindows().isEmpty());  // the hidden document was discarded
+    }
+
+    // The note about a second "Öffne&n" talks about the running scan: it goes before that
+    // scan's document is shown, so that Enter meant for it cannot land in the text.
+    void busyNoteEndsBeforeTheScansDocumentShows() {
+        auto const input = writeInput("again.bin", std::string(1 << 20, 'y'));
+        auto form = formFor(input);
+        auto* raw = form.get();
+        QPointer<QMessageBox> note;
+        duringScan(*form, 30, [raw, &note] {
+            trigger(*raw, "ÖffnenMnu");
+            note = raw->findChild<QMessageBox*>();
+        });
+        QStringList noteAtShow;
+        EventWatch watch(QEvent::Show, [&](QObject* shown) {
+            if (qobject_cast<DocumentWindow*>(shown)) {
+                noteAtShow << (note && note->isVisible() ? "note shown" : "no note");
+            }
+        });
+        trigger(*form, "ÖffnenMnu");
+        QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
+        QCOMPARE(noteAtShow, QStringList{"no note"});
+        QVERIFY(!note);
+        auto const documents = visibleDocuments();
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents[0]->editor().text().size(), 1 + (1u << 20) - 1536);
+        // A second attempt while the note is up does not stack a second note.
+        auto again = formFor(input);
+        auto* second = again.get();
+        duringScan(*again, 20, [second] { trigger(*second, "ÖffnenMnu"); });
+        duringScan(*again, 60, [second, &note] {
+            trigger(*second, "ÖffnenMnu");
+            note = second->findChild<QMessageBox*>();
+            QCOMPARE(second->findChildren<QMessageBox*>().size(), 1);
+            QVERIFY(note->isVisible());
+        });
+        trigger(*again, "ÖffnenMnu");
+        QVERIFY(note.isNull());
+    }
+
+    // Space right after start-up belongs to "Header entfernen", the lowest tab index.
+    void focusStartsOnCheck1() {
+        Form1 form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* check1 = form.findChild<QCheckBox*>("Check1");
+        QCOMPARE(QApplication::focusWidget(), check1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!check1->isChecked());
+        QVERIFY(form.findChild<QCheckBox*>("Check2")->isChecked());
+        QVERIFY(form.findChild<QCheckBox*>("Check3")->isChecked());
+    }
+
+    // Two boxes are 13 px high; the styles' indicators are 14 px at 96 dpi and more at
+    // 144 dpi. Each must be drawn whole inside its box.
+    void indicatorsFitInsideTheirBoxes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("dpi");
+        for (auto const* name : {"Check1", "Check2", "Check3"}) {
+            for (int dpi : {96, 144}) {
+                QTest::addRow("%s at %d dpi", name, dpi) << name << dpi;
+            }
+        }
+    }
+
+    void indicatorsFitInsideTheirBoxes() {
+        QFETCH(QString, name);
+        QFETCH(int, dpi);
+        Form1 form;
+        auto* box = form.findChild<QCheckBox*>(name);
+        // The styles scale their indicators by the dpi of the font they draw with.
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.fontMetrics = QFontMetrics(box->font(), &device);
+        auto const indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QVERIFY2(box->rect().contains(indicator),
+                 qPrintable(QString("indicator %1x%2 at %3,%4 in a box of %5x%6")
+                                .arg(indicator.width())
+                                .arg(indicator.height())
+                                .arg(indicator.x())
+                                .arg(indicator.y())
+                                .arg(box->width())
+                                .arg(box->height())));
+        QVERIFY(indicator.width() >= 9 && indicator.width() == indicator.height());
+    }
+
+    // A file dropped on the window is opened as if chosen in the dialog; the dialog is
+    // not shown. Drags of more than one file or of no local file are refused.
+    void droppedFileIsOpenedWithoutTheDialog() {
+        auto const input = writeInput("dropped.txt", std::string(1536, 'H') + "Fallen gelassen");
+        Form1 form;
+        auto dialog = std::make_unique<testing::FixedFileDialog>(std::filesystem::path());
+        auto* asked = dialog.get();
+        form.setFileDialog(std::move(dialog));
+        form.show();
+
+        auto const drag = [&](QList<QUrl> urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            if (!enter.isAccepted()) {
+                return false;
+            }
+            QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &drop);
+            return drop.isAccepted();
+        };
+        auto const url = QUrl::fromLocalFile(QString::fromStdString(input.string()));
+        QVERIFY(!drag({url, url}));
+        QVERIFY(!drag({QUrl("https://example.org/datei.txt")}));
+        QVERIFY(drag({url}));
+        QTRY_COMPARE(visibleDocuments().size(), 1);
+        QCOMPARE(visibleDocuments()[0]->editor().text(), u"\nFallen gelassen");
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+        QVERIFY(asked->path.empty());  // the stand-in dialog was never the source
+    }
+
+    void commandLineNamesAtMostOneFile_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("tooMany");
+        QTest::newRow("none") << QStringList{"lumvex"} << QString() << false;
+        QTest::newRow("one") << QStringList{"lumvex", "/tmp/a b.txt"} << "/tmp/a b.txt" << false;
+        QTest::newRow("empty") << QStringList{"lumvex", ""} << QString() << false;
+        QTest::newRow("two") << QStringList{"lumvex", "a", "b"} << QString() << true;
+    }
+
+    void commandLineNamesAtMostOneFile() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QFETCH(bool, tooMany);
+        auto const line = readCommandLine(arguments);
+        QCOMPARE(line.file.value_or(QString()), file);
+        QCOMPARE(line.tooMany, tooMany);
+    }
+
+    // `lumvex FILE`: the file named on the command line opens as the program starts.
+    void fileFromTheCommandLineIsOpened() {
+        auto const input = writeInput("given.txt", std::string(1536, 'H') + "Argument");
+        Form1 form;
+        form.show();
+        auto const line = readCommandLine({"lumvex", QString::fromStdString(input.string())});
+        QVERIFY(line.file);
+        form.openFile(*line.file);
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+        QCOMPARE(visibleDocuments().size(), 1);
+        QCOMPARE(visibleDocuments()[0]->editor().text(), u"\nArgument");
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

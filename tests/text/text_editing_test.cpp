@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/text_buffer.h"
+#include "text/text_search.h"
+
+namespace lumvex {
+namespace {
+
+// Line starts found one unit at a time in a plain string.
+std::vector<std::size_t> referenceStarts(const std::u16string& text) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' ||
+            (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+            starts.push_back(i + 1);
+        }
+    }
+    return starts;
+}
+
+// Text, line starts, line ends and lineOf as a plain string has them.
+void expectSame(const TextBuffer& buffer, const std::u16string& text, int step) {
+    ASSERT_EQ(buffer.size(), text.size()) << "step " << step;
+    ASSERT_TRUE(buffer.copy(0, text.size()) == text) << "step " << step;
+    auto const starts = referenceStarts(text);
+    ASSERT_EQ(buffer.lineCount(), starts.size()) << "step " << step;
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+        ASSERT_EQ(buffer.lineStart(line), starts[line]) << "step " << step << ", line " << line;
+        auto end = line + 1 < starts.size() ? starts[line + 1] : text.size();
+        if (line + 1 < starts.size()) {
+            end -=
+                end >= starts[line] + 2 && text[end - 2] == u'\r' && text[end - 1] == u'\n' ? 2 : 1;
+        }
+        ASSERT_EQ(buffer.lineEnd(line), end) << "step " << step << ", line " << line;
+    }
+    std::size_t line = 0;
+    for (std::size_t position = 0; position <= text.size(); ++position) {
+        while (line + 1 < starts.size() && starts[line + 1] <= position) {
+            ++line;
+        }
+        ASSERT_EQ(buffer.lineOf(position), line) << "step " << step << ", position " << position;
+    }
+}
+
+// Random edits, undos and redos against a plain string with a stack of earlier states.
+// CR and LF are frequent, so edits keep splitting and joining CR LF across pieces.
+TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
+    std::mt19937 random(7);
+    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'b', u'c'};
+    for (int round = 0; round < 6; ++round) {
+        TextBuffer buffer;
+        std::u16string text;
+        std::vector<std::u16string> undoStates;
+        std::vector<std::u16string> redoStates;
+        // Filled first, as the scan does, sometimes in place.
+        for (auto n = random() % 5; n > 0; --n) {
+            std::u16string batch;
+            for (auto k = random() % 40; k > 0; --k) {
+                batch += alphabet[random() % 5];
+            }
+            buffer.append(batch);
+            text += batch;
+        }
+        buffer.clearHistory();
+        for (int step = 0; step < 400; ++step) {
+            auto const action = random() % 10;
+            if (action < 7) {
+                auto const position = text.empty() ? 0 : random() % (text.size() + 1);
+                auto const count = std::min<std::size_t>(random() % 5, text.size() - position);
+                std::u16string with;
+                for (auto n = random() % 4; n > 0; --n) {
+                    with += alphabet[random() % 5];
+                }
+                if (count == 0 && with.empty()) {
+                    continue;
+                }
+                ASSERT_TRUE(buffer.replace(position, count, with));
+                undoStates.push_back(text);
+                redoStates.clear();
+                text.replace(position, count, with);
+            } else if (action < 9) {
+                ASSERT_EQ(buffer.canUndo(), !undoStates.empty());
+                if (undoStates.empty()) {
+                    continue;
+                }
+                RestoredText restored;
+                ASSERT_TRUE(buffer.undo(restored));
+                redoStates.push_back(text);
+                text = undoStates.back();
+                undoStates.pop_back();
+                ASSERT_LE(restored.position + restored.length, text.size());
+            } else {
+                ASSERT_EQ(buffer.canRedo(), !redoStates.empty());
+                if (redoStates.empty()) {
+                    continue;
+                }
+                RestoredText restored;
+                ASSERT_TRUE(buffer.redo(restored));
+                undoStates.push_back(text);
+                text = redoStates.back();
+                redoStates.pop_back();
+            }
+            expectSame(buffer, text, step);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        // What text() joins is the same text, and editing goes on from there.
+        ASSERT_TRUE(buffer.text() == text);
+        EXPECT_EQ(buffer.pieceCount(), text.empty() ? 0u : 1u);
+        ASSERT_TRUE(buffer.replace(0, 0, u"\n"));
+        text.insert(0, u"\n");
+        expectSame(buffer, text, -1);
+    }
+}
+
+TEST(TextEditing, TypingIsOneStepAndStaysOnePiece) {
+    TextBuffer buffer;
+    buffer.append(u"Kopf\r\nText");
+    buffer.clearHistory();
+    for (char16_t c : std::u16string(u"Hallo")) {
+        ASSERT_TRUE(buffer.replace(buffer.size(), 0, {&c, 1}, true));
+    }
+    EXPECT_TRUE(buffer.copy(0, 100) == u"Kopf\r\nTextHallo");
+    EXPECT_EQ(buffer.pieceCount(), 2u);  // the scanned text and what was typed
+    ASSERT_TRUE(buffer.replace(2, 1, u"", false));
+    RestoredText restored;
+    ASSERT_TRUE(buffer.undo(restored));
+    ASSERT_TRUE(buffer.undo(restored));
+    EXPECT_TRUE(buffer.copy(0, 100) == u"Kopf\r\nText");
+    EXPECT_EQ(restored.position, 10u);
+    EXPECT_FALSE(buffer.canUndo());
+}
+
+// An LF typed after a lone CR, and text put between CR and LF, keep the line count right.
+TEST(TextEditing, CrLfFormedOrSplitAcrossEdits) {
+    struct Case {
+        const char16_t* start;
+        std::size_t position;
+        std::size_t count;
+        const char16_t* with;
+    };
+    const Case cases[] = {
+        {u"a\rb", 2, 0, u"\n"},   // CR + typed LF: one break
+        {u"a\r\nb", 2, 0, u"x"},  // between CR and LF: two breaks
+        {u"a\rxb", 2, 1, u"\n"},  // x replaced by LF: CR LF again
+        {u"a\r\nb", 2, 1, u""},   // LF deleted: the CR ends the line alone
+        {u"a\rx\nb", 2, 1, u""},  // deleting x joins CR and LF from one store
+        {u"\r\r\n\n", 1, 2, u"\n\r"},
+    };
+    for (auto const& c : cases) {
+        TextBuffer buffer;
+        buffer.append(c.start);
+        std::u16string text(c.start);
+        ASSERT_TRUE(buffer.replace(c.position, c.count, c.with));
+        text.replace(c.position, c.count, c.with);
+        expectSame(buffer, text, 0);
+        RestoredText restored;
+        ASSERT_TRUE(buffer.undo(restored));
+        expectSame(buffer, c.start, 1);
+    }
+}
+
+TEST(TextSearch, FindsWithTheOptionsGiven) {
+    TextBuffer buffer;
+    buffer.append(u"Text und text, Kontext; TEXT\r\ntext");
+    struct Case {
+        const char16_t* needle;
+        std::size_t from;
+        SearchOptions options;
+        std::optional<std::size_t> found;
+    };
+    SearchOptions const exact{};
+    SearchOptions const anyCase{.matchCase = false};
+    SearchOptions const words{.matchCase = false, .wholeWords = true};
+    SearchOptions const back{.backward = true};
+    SearchOptions const backWords{.matchCase = false, .wholeWords = true, .backward = true};
+    const Case cases[] = {
+        {u"text", 0, exact, 9},
+        {u"text", 10, exact, 18},  // inside "Kontext"
+        {u"text", 0, anyCase, 0},
+        {u"TEXT", 1, anyCase, 9},
+        {u"text", 10, words, 24},  // skips "Kontext"
+        {u"text", 25, words, 30},  // after CR LF
+        {u"text", 34, exact, std::nullopt},
+        {u"text", 34, back, 30},
+        {u"text", 33, back, 18},  // must end at 33 or before
+        {u"text", 29, backWords, 24},
+        {u"text", 4, backWords, 0},
+        {u"text", 3, backWords, std::nullopt},
+        {u"", 0, exact, std::nullopt},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(findText(buffer, c.needle, c.from, c.options), c.found)
+            << "needle of " << std::u16string(c.needle).size() << " from " << c.from;
+    }
+}
+
+// Matches across pieces and across the windows that the search reads, both directions.
+TEST(TextSearch, FindsAcrossPiecesAndWindows) {
+    TextBuffer buffer;
+    std::u16string text(3'000'000, u'.');
+    buffer.append(text);
+    const std::size_t places[] = {5, (1u << 20) - 2, (2u << 20) - 1, 2'999'995};
+    for (auto place : places) {
+        ASSERT_TRUE(buffer.replace(place, 5, u"Wort!"));
+        text.replace(place, 5, u"Wort!");
+    }
+    ASSERT_TRUE(buffer.replace(100, 0, u"Wo"));  // "Wo" + "rt" from the scanned piece
+    ASSERT_TRUE(buffer.replace(102, 2, u"rt"));
+    text.replace(100, 2, u"Wort");
+    std::vector<std::size_t> forward;
+    for (auto at = findText(buffer, u"wort", 0, {.matchCase = false}); at;
+         at = findText(buffer, u"wort", *at + 1, {.matchCase = false})) {
+        forward.push_back(*at);
+    }
+    std::vector<std::size_t> expected;
+    for (auto at = text.find(u"Wort"); at != std::u16string::npos;
+         at = text.find(u"Wort", at + 1)) {
+        expected.push_back(at);
+    }
+    EXPECT_EQ(forward, expected);
+    std::vector<std::size_t> backward;
+    for (auto at = findText(buffer, u"Wort", text.size(), {.backward = true}); at;
+         at = findText(buffer, u"Wort", *at, {.backward = true})) {
+        backward.insert(backward.begin(), *at);
+    }
+    EXPECT_EQ(backward, expected);
+    EXPECT_EQ(findAll(buffer, u"Wort", {}), expected);
+}
+
+TEST(TextSearch, ReplaceAllIsOneStepToUndoAndRedo) {
+    TextBuffer buffer;
+    std::u16string const start = u"der Text, der Tag\r\nder\nOder der";
+    buffer.append(start);
+    buffer.clearHistory();
+    ASSERT_TRUE(buffer.replace(0, 0, u"der "));  // an edit before, to be kept by the undo
+    std::size_t replaced = 0;
+    ASSERT_TRUE(
+        replaceAll(buffer, u"der", u"die", {.matchCase = false, .wholeWords = true}, replaced));
+    EXPECT_EQ(replaced, 5u);
+    std::u16string const after = u"die die Text, die Tag\r\ndie\nOder die";
+    expectSame(buffer, after, 0);
+    RestoredText restored;
+    ASSERT_TRUE(buffer.undo(restored));
+    expectSame(buffer, u"der " + start, 1);
+    ASSERT_TRUE(buffer.redo(restored));
+    expectSame(buffer, after, 2);
+    ASSERT_TRUE(buffer.undo(restored));
+    ASSERT_TRUE(buffer.undo(restored));
+    expectSame(buffer, start, 3);
+
+    // Longer and shorter replacements, and one that makes line breaks.
+    ASSERT_TRUE(replaceAll(buffer, u"der", u"\r\n", {}, replaced));
+    EXPECT_EQ(replaced, 5u);
+    expectSame(buffer, u"\r\n Text, \r\n Tag\r\n\r\n\nO\r\n \r\n", 4);
+}
+
+// The history keeps pieces, never text: deleting most of a large text and undoing it
+// costs no copy, and the undone text comes back from where the scan put it.
+TEST(TextEditing, UndoOfALargeDeletionKeepsNoCopy) {
+    TextBuffer buffer;
+    std::u16string text(1 << 20, u'x');
+    text[1000] = u'\n';
+    buffer.append(text);
+    auto const* scanned = buffer.text().data();
+    ASSERT_TRUE(buffer.replace(10, text.size() - 20, u""));
+    EXPECT_EQ(buffer.lineCount(), 1u);
+    RestoredText restored;
+    ASSERT_TRUE(buffer.undo(restored));
+    EXPECT_EQ(restored.length, text.size() - 20);
+    EXPECT_EQ(buffer.lineCount(), 2u);
+    EXPECT_EQ(buffer.text().data(), scanned);  // one piece again: the scanned store itself
+}
+
+}  // namespace
+}  // namespace lumvex
