@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "win32/main_window/event_passing_document.h"
 #include "win32/main_window/file_open_dialog.h"
 #include "win32/main_window/note_window.h"
 #include "win32/resource_ids.h"
@@ -205,8 +206,11 @@ Form1::Form1(HINSTANCE instance, DocumentFactory& factory)
     options = std::make_unique<CheckBoxOptions>(check1, check2, check3);
     progress = std::make_unique<ProgressBarSink>(progressBar1);
     pump = std::make_unique<Win32EventPump>(pumpState);
+    // Outermost, so that a hidden document discarded during one of its event passes is
+    // never the one that passes them.
+    eventPassing = std::make_unique<EventPassingDocuments>(*documents, *pump, pacing);
     openCommand =
-        std::make_unique<OpenCommand>(*commonDialog1, *documents, static_cast<FileScan&>(*this),
+        std::make_unique<OpenCommand>(*commonDialog1, *eventPassing, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
     load();
 }
@@ -301,7 +305,7 @@ int Form1::messageLoop() {
 void Form1::setFileDialog(std::unique_ptr<FileDialog> dialog) {
     commonDialog1 = std::move(dialog);
     openCommand =
-        std::make_unique<OpenCommand>(*commonDialog1, *documents, static_cast<FileScan&>(*this),
+        std::make_unique<OpenCommand>(*commonDialog1, *eventPassing, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
 }
 

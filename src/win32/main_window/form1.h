@@ -10,6 +10,7 @@
 
 namespace lumvex {
 
+class EventPassingDocuments;
 class HeldDocuments;
 class NoteWindow;
 
@@ -77,6 +78,7 @@ class Form1 final : private FileScan, private UserMessages {
     std::unique_ptr<ProgressBarSink> progress;
     PumpState pumpState;
     std::unique_ptr<Win32EventPump> pump;
+    std::unique_ptr<EventPassingDocuments> eventPassing;
     std::unique_ptr<OpenCommand> openCommand;
     ScanPacing pacing;
     OpenOutcome outcome = OpenOutcome::Cancelled;

@@ -188,6 +188,39 @@ TEST_F(OpenThroughForm1, EndingTheProgramDuringTheScanQuitsTheHiddenWord) {
     }
 }
 
+// With every option off, each NUL costs a call into Word of its own: the window must
+// still answer between those calls, and its exit must reach the hidden Word.
+TEST_F(OpenThroughForm1, ClosingDuringALongNulRunQuitsTheHiddenWord) {
+    std::vector<std::uint8_t> const nuls(16 * 1024, 0);
+    auto const nulInput = folder.write("nullbytes.bin", nuls);
+    FakeWordSession word;
+    WordDocumentFactory factory(com);
+    Form1 form(instance, factory);
+    form.setFileDialog(std::make_unique<FixedFileDialog>(nulInput));
+    // The whole file is one slice: the scan itself would pass events only at its end.
+    form.setScanPacing({std::chrono::nanoseconds(0), 1 << 20, 1 << 20});
+    for (int id : {Form1::kCheck1, Form1::kCheck2, Form1::kCheck3}) {
+        ::SendMessageW(::GetDlgItem(form.handle(), id), BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+    form.show(SW_SHOWNOACTIVATE);
+    HWND const window = form.handle();
+    std::thread close([&] {
+        for (int waited = 0; waited < 60000 && countOf(word.calls(), "Range.InsertAfter") < 2;
+             waited += 5) {
+            ::Sleep(5);
+        }
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    MessageBoxAnswer answer;
+    EXPECT_EQ(open(form), OpenOutcome::ProgramEnding) << toUtf8(answer.text());
+    close.join();
+    EXPECT_EQ(form.messageLoop(), 0);
+    auto const calls = word.callsOnceEnded();
+    EXPECT_EQ(countOf(calls, "Application.Visible=true"), 0u);
+    EXPECT_EQ(calls.back(), "Application.Quit(0)");
+    EXPECT_LT(word.text().size(), nuls.size()) << "the NUL run went to its end";
+}
+
 TEST_F(OpenThroughForm1, FailuresReachTheUserInGermanAndLeaveNoHiddenWord) {
     struct Case {
         const char* name;
