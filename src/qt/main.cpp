@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/exit_signals.h"
+#include "qt/document_window/document_window_output.h"
 #include "qt/main_window/command_line.h"
 #include "qt/main_window/form1.h"
 #include "qt/main_window/german_locale.h"
@@ -52,7 +53,9 @@ int main(int argc, char* argv[]) {
         std::fputs("lumvex: Bitte geben Sie höchstens eine Datei an.\n", stderr);
         return 2;
     }
-    lumvex::Form1 form1;
+    // The documents outlive the window, which hands them to the user as each scan ends.
+    lumvex::DocumentWindowFactory documents;
+    lumvex::Form1 form1(documents);
     form1.show();
     if (commandLine.file) {
         QTimer::singleShot(0, &form1, [&form1, file = *commandLine.file] { form1.openFile(file); });

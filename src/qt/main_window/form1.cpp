@@ -98,10 +98,10 @@ class NoteClosingDocument final : public OutputDocument {
 
 }  // namespace
 
-Form1::Form1(QWidget* parent)
+Form1::Form1(PreparingDocumentFactory& documents, QWidget* parent)
     : QMainWindow(parent),
       commonDialog1(std::make_unique<FileOpenDialog>(this)),
-      documents(std::make_unique<DocumentWindowFactory>()) {
+      documents(documents) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lumvex 3"));
     createControls();
@@ -110,7 +110,7 @@ Form1::Form1(QWidget* parent)
     progress = std::make_unique<ProgressBarSink>(*progressBar1);
     pump = std::make_unique<QtEventPump>(closing);
     openCommand =
-        std::make_unique<OpenCommand>(*commonDialog1, *documents, static_cast<FileScan&>(*this),
+        std::make_unique<OpenCommand>(*commonDialog1, documents, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
     load();
     setAcceptDrops(true);
@@ -167,12 +167,8 @@ void Form1::load() {
 void Form1::setFileDialog(std::unique_ptr<FileDialog> dialog) {
     commonDialog1 = std::move(dialog);
     openCommand =
-        std::make_unique<OpenCommand>(*commonDialog1, *documents, static_cast<FileScan&>(*this),
+        std::make_unique<OpenCommand>(*commonDialog1, documents, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
-}
-
-DocumentWindow* Form1::preparedDocument() const {
-    return documents->preparedWindow();
 }
 
 void Form1::open() {
@@ -211,7 +207,7 @@ void Form1::dropEvent(QDropEvent* event) {
 void Form1::prepareNextDocument() {
     QTimer::singleShot(0, this, [this] {
         if (!closing) {
-            documents->prepareNext();
+            documents.prepareNext();
         }
     });
 }
@@ -252,7 +248,7 @@ void Form1::closeBusyNote() {
 // The exit: no question; a running scan sees `closing` at its next event pass and stops.
 void Form1::closeEvent(QCloseEvent* event) {
     closing = true;
-    documents->dropPrepared();
+    documents.dropPrepared();
     event->accept();
 }
 
