@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <functional>
 #include <optional>
 
+#include "app/forwarding_document.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/main_window/file_open_dialog.h"
 #include "qt/main_window/fitted_indicator_style.h"
@@ -72,29 +72,6 @@ std::optional<QString> draggedFile(const QMimeData* data) {
     }
     return data->urls().first().toLocalFile();
 }
-
-// A scan's document that closes the busy note just before it is shown. The note talks
-// about this scan, and once the document has the keyboard, keys meant for the note would
-// land in the text.
-class NoteClosingDocument final : public OutputDocument {
-  public:
-    NoteClosingDocument(OutputDocument& document, std::function<void()> closeNote)
-        : document(document), closeNote(std::move(closeNote)) {}
-
-    Status append(std::u16string_view text) override { return document.append(text); }
-    std::span<char16_t> roomAtEnd(std::size_t count) override { return document.roomAtEnd(count); }
-    Status appendWritten(std::size_t written) override { return document.appendWritten(written); }
-    void expectMore(std::size_t units) override { document.expectMore(units); }
-    Status reveal() override {
-        closeNote();
-        return document.reveal();
-    }
-    void showNote(const std::string& text) override { document.showNote(text); }
-
-  private:
-    OutputDocument& document;
-    std::function<void()> closeNote;
-};
 
 }  // namespace
 
@@ -213,7 +190,9 @@ void Form1::prepareNextDocument() {
 }
 
 ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
-    NoteClosingDocument output(document, [this] { closeBusyNote(); });
+    // The note talks about this scan, and once its document has the keyboard, keys meant
+    // for the note would land in the text: it goes just before the document is shown.
+    ForwardingDocument output(document, [this] { closeBusyNote(); });
     auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
     closeBusyNote();  // also when the scan failed or the window is closing
     return result;
