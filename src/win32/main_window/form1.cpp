@@ -307,7 +307,12 @@ void Form1::endSession() {
 }
 
 ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
-    return Extract(path, document, ScanContext{*options, *progress, *pump}, pacing);
+    // The note talks about this scan, and once its Word has the keyboard, keys meant for
+    // the note would land in the text: it goes just before the document is shown.
+    ForwardingDocument output(document, [this] { busyNote->close(); });
+    auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
+    busyNote->close();  // also when the scan failed or the window is closing
+    return result;
 }
 
 void Form1::showError(const std::string& message) {
