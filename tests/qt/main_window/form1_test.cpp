@@ -1,7 +1,7 @@
 #include "qt/main_window/form1.h"
-#include "qt/main_window/command_line.h"
 #include "qt/main_window/file_open_dialog.h"
 #include "qt/main_window/icon_caching_style.h"
+#include "qt/main_window/start_arguments.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -492,7 +492,7 @@ class Form1Test : public QObject {
         QVERIFY(asked->path.empty());  // the stand-in dialog was never the source
     }
 
-    void commandLineNamesAtMostOneFile_data() {
+    void startArgumentsNameAtMostOneFile_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("tooMany");
@@ -502,11 +502,11 @@ class Form1Test : public QObject {
         QTest::newRow("two") << QStringList{"lumvex", "a", "b"} << QString() << true;
     }
 
-    void commandLineNamesAtMostOneFile() {
+    void startArgumentsNameAtMostOneFile() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
         QFETCH(bool, tooMany);
-        auto const line = readCommandLine(arguments);
+        auto const line = readStartArguments(arguments);
         QCOMPARE(line.file.value_or(QString()), file);
         QCOMPARE(line.tooMany, tooMany);
     }
@@ -516,7 +516,7 @@ class Form1Test : public QObject {
         auto const input = writeInput("given.txt", std::string(1536, 'H') + "Argument");
         Form1 form(*documents);
         form.show();
-        auto const line = readCommandLine({"lumvex", QString::fromStdString(input.string())});
+        auto const line = readStartArguments({"lumvex", QString::fromStdString(input.string())});
         QVERIFY(line.file);
         form.openFile(*line.file);
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
