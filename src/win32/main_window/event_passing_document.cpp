@@ -2,16 +2,17 @@
 
 #include <chrono>
 
+#include "app/forwarding_document.h"
 #include "win32/word/insert_pieces.h"
 
 namespace lumvex {
 namespace {
 
-class EventPassingDocument final : public OutputDocument {
+class EventPassingDocument final : public ForwardingDocument {
   public:
     EventPassingDocument(std::unique_ptr<OutputDocument> document, EventPump& pump,
                          const ScanPacing& pacing)
-        : document(std::move(document)), pump(pump), pacing(pacing) {}
+        : ForwardingDocument(std::move(document)), pump(pump), pacing(pacing) {}
 
     // A pass falls due when the next call, if it takes as long as the last one, would
     // end past the interval: so a gap is about the interval, not the interval plus a call.
@@ -22,7 +23,7 @@ class EventPassingDocument final : public OutputDocument {
             // One call into Word: a NUL alone, or the run up to the next NUL.
             auto const length = nextInsertPiece(text, text.size());
             auto const callStart = Clock::now();
-            if (auto status = document->append(text.substr(0, length)); !status) {
+            if (auto status = ForwardingDocument::append(text.substr(0, length)); !status) {
                 return status;
             }
             text.remove_prefix(length);
@@ -34,17 +35,16 @@ class EventPassingDocument final : public OutputDocument {
         }
         return Status::success();
     }
-    void expectMore(std::size_t units) override { document->expectMore(units); }
     Status reveal() override {
         if (ending) {
             return Error{ErrorCode::DocumentFailed, {}, "Das Programm wird beendet."};
         }
-        return document->reveal();
+        return ForwardingDocument::reveal();
     }
-    void showNote(const std::string& text) override { document->showNote(text); }
+    // All text goes through `append`, where the calls are paced.
+    std::span<char16_t> roomAtEnd(std::size_t /*count*/) override { return {}; }
 
   private:
-    std::unique_ptr<OutputDocument> document;
     EventPump& pump;
     const ScanPacing& pacing;
     bool ending = false;
