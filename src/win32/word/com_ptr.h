@@ -44,6 +44,9 @@ class ComPtr {
         }
     }
 
+    // Gives the reference up to the caller, who must release it.
+    [[nodiscard]] Interface* release() { return std::exchange(pointer, nullptr); }
+
     Interface* get() const { return pointer; }
     Interface* operator->() const { return pointer; }
     explicit operator bool() const { return pointer != nullptr; }

@@ -4,6 +4,7 @@
 #include "win32/word/com_ptr.h"
 #include "win32/word/dispatch_call.h"
 #include "win32/word/insert_pieces.h"
+#include "win32/word/quit_from_elsewhere.h"
 
 namespace lumvex {
 namespace {
@@ -12,7 +13,6 @@ constexpr char kStartFailed[] = "Microsoft Word konnte nicht gestartet werden.";
 constexpr char kPrepareFailed[] = "Microsoft Word konnte kein neues Dokument anlegen.";
 constexpr char kAppendFailed[] = "Der Text konnte nicht an Microsoft Word \u00FCbergeben werden.";
 constexpr char kRevealFailed[] = "Microsoft Word konnte nicht angezeigt werden.";
-constexpr LONG kWdDoNotSaveChanges = 0;
 
 // The headline for the user in front of the detail that the failed call gave.
 Status headed(const char* headline, const Status& status) {
@@ -37,14 +37,14 @@ Error outOfMemory() {
 class WordDocument final : public OutputDocument {
   public:
     WordDocument(ComPtr<IDispatch> application, std::size_t pieceUnits)
-        : wordApp(std::move(application)), pieceUnits(pieceUnits) {}
+        : wordApp(std::move(application)), quitter(*wordApp.get()), pieceUnits(pieceUnits) {}
 
     ~WordDocument() override {
         // A Word that the user never saw would linger invisibly: end it, dropping the
-        // document. A revealed one belongs to the user and gets no further call.
+        // document, also when this happens inside the end of the session. A revealed one
+        // belongs to the user and gets no further call.
         if (!revealed && wordApp) {
-            auto const saveChanges = UniqueVariant::int32(kWdDoNotSaveChanges);
-            (void)invoke(*wordApp.get(), L"Quit", CallKind::Method, {&saveChanges});
+            quitter.quit(*wordApp.get());
         }
     }
     WordDocument(const WordDocument&) = delete;
@@ -122,6 +122,7 @@ class WordDocument final : public OutputDocument {
   private:
     // Released in reverse order: the range, the document, then the application.
     ComPtr<IDispatch> wordApp;
+    QuitFromElsewhere quitter;
     ComPtr<IDispatch> wordDoku;
     ComPtr<IDispatch> dokuEnde;
     DISPID insertAfterId = DISPID_UNKNOWN;

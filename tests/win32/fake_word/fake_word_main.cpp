@@ -105,6 +105,10 @@ int serve() {
                 if (message.message == WM_TIMER && message.hwnd == nullptr && state.idle()) {
                     break;
                 }
+                if (state.endsByQuit(message)) {
+                    state.endingByQuit();
+                    break;
+                }
                 ::DispatchMessageW(&message);
             }
             ::CoRevokeClassObject(cookie);

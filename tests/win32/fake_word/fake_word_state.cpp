@@ -67,6 +67,17 @@ void FakeWordState::append(std::wstring_view more) {
     saveText();
 }
 
+void FakeWordState::quitCalled() {
+    if (quitTimer == 0) {
+        quitTimer = ::SetTimer(nullptr, 0, 2000, nullptr);
+    }
+}
+
+void FakeWordState::endingByQuit() const {
+    log(L"Quit ended the server with " + std::to_wstring(liveObjects) +
+        L" objects still referenced");
+}
+
 void FakeWordState::objectDestroyed() {
     if (--liveObjects == 0) {
         ::PostThreadMessageW(mainThread, WM_QUIT, 0, 0);

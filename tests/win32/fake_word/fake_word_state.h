@@ -28,6 +28,16 @@ class FakeWordState {
 
     void append(std::wstring_view text);
 
+    // Word ends on Quit even while clients still hold its objects; the stand-in gives them
+    // a moment to let go first, so that a reference left behind still shows in the log.
+    void quitCalled();
+    bool endsByQuit(const MSG& message) const {
+        return message.message == WM_TIMER && message.hwnd == nullptr &&
+               message.wParam == quitTimer && quitTimer != 0;
+    }
+    // Logged when Quit ended the process with objects still referenced.
+    void endingByQuit() const;
+
     // The process ends once the last object is gone.
     void objectCreated() { ++liveObjects; }
     void objectDestroyed();
@@ -49,6 +59,7 @@ class FakeWordState {
     // call, as a word processor's does, instead of copying itself now and then.
     std::vector<std::wstring> text;
     int liveObjects = 0;
+    UINT_PTR quitTimer = 0;
     DWORD mainThread;
 };
 

@@ -133,7 +133,12 @@ class Application final : public DispatchObject {
         if (!call.arguments.empty() && argumentAs(call.arguments[0], VT_I4, value)) {
             saveChanges = std::to_wstring(value.lVal);
         }
-        return state.enter(call.member, L"Application.Quit(" + saveChanges + L")", call.exception);
+        HRESULT const result =
+            state.enter(call.member, L"Application.Quit(" + saveChanges + L")", call.exception);
+        if (SUCCEEDED(result)) {
+            state.quitCalled();
+        }
+        return result;
     }
 
   private:

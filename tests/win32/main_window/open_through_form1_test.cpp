@@ -214,12 +214,16 @@ TEST_F(OpenThroughForm1, EndingTheProgramDuringTheScanQuitsTheHiddenWord) {
         WPARAM wParam;
         LPARAM lParam;
         int exitCode;
+        bool sentWithQuery = false;  // sent after a sent WM_QUERYENDSESSION, not posted
     };
     std::vector<Case> const cases = {
         {"close button", WM_CLOSE, 0, 0, 0},
         {"Alt+F4", WM_SYSKEYDOWN, VK_F4, LPARAM{1} << 29 | 1, 0},
         {"Beenden", WM_COMMAND, Form1::kBeendenMnu, 0, 0},
-        {"end of session", WM_ENDSESSION, TRUE, 0, 0},
+        {"end of session, posted", WM_ENDSESSION, TRUE, 0, 0},
+        // As the system ends a session: both sent, so no call may leave the window's thread
+        // while they are handled.
+        {"end of session, sent", WM_ENDSESSION, TRUE, 0, 0, true},
         {"quit message", WM_QUIT, 7, 0, 7},
     };
     auto const big = textLike(4 << 20);
@@ -242,6 +246,9 @@ TEST_F(OpenThroughForm1, EndingTheProgramDuringTheScanQuitsTheHiddenWord) {
             }
             if (c.message == WM_QUIT) {
                 ::PostThreadMessageW(thread, WM_QUIT, c.wParam, 0);
+            } else if (c.sentWithQuery) {
+                ::SendMessageW(window, WM_QUERYENDSESSION, 0, 0);
+                ::SendMessageW(window, c.message, c.wParam, c.lParam);
             } else {
                 ::PostMessageW(window, c.message, c.wParam, c.lParam);
             }
@@ -251,8 +258,13 @@ TEST_F(OpenThroughForm1, EndingTheProgramDuringTheScanQuitsTheHiddenWord) {
         exit.join();
         EXPECT_TRUE(sent) << c.name;
         EXPECT_EQ(form.messageLoop(), c.exitCode) << c.name;
-        auto const calls = word.callsOnceEnded();
+        auto calls = word.callsOnceEnded();
         EXPECT_EQ(countOf(calls, "Application.Visible=true"), 0u) << c.name;
+        if (c.sentWithQuery && calls.back().starts_with("Quit ended the server")) {
+            // Inside the session's end no release leaves the thread either; Word ends on
+            // Quit all the same, and the system ends the program next.
+            calls.pop_back();
+        }
         EXPECT_EQ(calls.back(), "Application.Quit(0)") << c.name;
         auto const text = word.text();
         EXPECT_GT(text.size(), 1u) << c.name;
