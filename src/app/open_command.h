@@ -47,6 +47,10 @@ enum class OpenOutcome {
 inline constexpr char kBusyMessage[] =
     "Es wird gerade eine Datei gelesen. Bitte warten Sie, bis das Lesen beendet ist.";
 
+// The German sentence when more than one file comes at once (at start-up or in a drop):
+// the open command takes one.
+inline constexpr char kOneFileOnlyMessage[] = "Bitte geben Sie h\u00F6chstens eine Datei an.";
+
 // "Öffne&n": dialog, new document, scan, in that order, one run at a time.
 class OpenCommand {
   public:

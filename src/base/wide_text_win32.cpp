@@ -16,4 +16,15 @@ std::string toUtf8(std::wstring_view text) {
     return utf8;
 }
 
+std::wstring toWide(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    int const length = static_cast<int>(utf8.size());
+    int const size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), size);
+    return text;
+}
+
 }  // namespace lumvex

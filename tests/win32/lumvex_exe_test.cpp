@@ -46,8 +46,12 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
 // The running program, ended with the test.
 class RunningLumvex {
   public:
-    RunningLumvex() {
+    // `arguments` follow the program's name on its command line.
+    explicit RunningLumvex(const std::wstring& arguments = {}) {
         std::wstring command = L"\"" + lumvexExe().wstring() + L"\"";
+        if (!arguments.empty()) {
+            command += L" " + arguments;
+        }
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started{};
@@ -177,6 +181,29 @@ TEST(LumvexExe, OpensAFileChosenInThePlatformDialogIntoWord) {
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                             [](auto const& call) { return call.starts_with("Documents.Add"); }),
               1);
+}
+
+// As Explorer starts it for a file dropped on the program or opened with it.
+TEST(LumvexExe, OpensTheFileNamedOnItsCommandLine) {
+    std::vector<std::uint8_t> bytes(3000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i % 40 == 39 ? '\n' : 'a' + i % 26);
+    }
+    TempFolder folder;
+    auto const input = folder.write("mit Leerzeichen.txt", bytes);
+    FakeWordSession word;
+    RunningLumvex lumvex(L"\"" + input.wstring() + L"\"");
+    ASSERT_TRUE(lumvex.process.valid());
+    HWND const form1 = lumvex.findWindow();
+    ASSERT_NE(form1, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        auto const calls = word.calls();
+        return std::find(calls.begin(), calls.end(), "Application.Visible=true") != calls.end();
+    })) << "the stand-in Word was never revealed";
+    FixedOptions const startUp;
+    EXPECT_EQ(word.text(), u"\r" + literalText(bytes, startUp));
+    ::PostMessageW(form1, WM_CLOSE, 0, 0);
+    EXPECT_EQ(lumvex.exitCode(), 0);
 }
 
 std::vector<char> resource(HMODULE module, const wchar_t* type, const wchar_t* name) {

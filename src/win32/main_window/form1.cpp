@@ -174,6 +174,7 @@ Form1::Form1(HINSTANCE instance, DocumentFactory& factory)
     createControls();
     createMenu();
     layOut(::GetDpiForWindow(window));
+    ::DragAcceptFiles(window, TRUE);  // files dropped from Explorer
     commonDialog1 = std::make_unique<FileOpenDialog>(window);
     busyNote = std::make_unique<NoteWindow>(instance, window);
     options = std::make_unique<CheckBoxOptions>(check1, check2, check3);
@@ -303,6 +304,30 @@ void Form1::open() {
     outcome = openCommand->run();
 }
 
+void Form1::openFile(const std::filesystem::path& path) {
+    if (pumpState.windowClosing) {
+        return;
+    }
+    outcome = openCommand->runFor(path);
+}
+
+// One file opens as if chosen in the dialog; more are refused as a whole, as on the command
+// line. The drop is over before the scan begins, so Explorer does not wait for it.
+void Form1::openDropped(HDROP drop) {
+    UINT const count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    std::wstring path;
+    if (count == 1) {
+        path.resize(::DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        path.resize(::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    }
+    ::DragFinish(drop);
+    if (count > 1) {
+        showError(kOneFileOnlyMessage);
+    } else if (!path.empty()) {
+        openFile(path);
+    }
+}
+
 // The process may be ended as soon as this message returns, before a running scan could
 // unwind: its hidden Word is told to quit here, and then the window goes as on "&Beenden".
 void Form1::endSession() {
@@ -392,6 +417,9 @@ LRESULT Form1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (focused != nullptr) {
                 ::SetFocus(focused);
             }
+            return 0;
+        case WM_DROPFILES:
+            openDropped(reinterpret_cast<HDROP>(wParam));
             return 0;
         case WM_ENDSESSION:
             if (wParam != FALSE) {

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "app/open_command.h"
@@ -40,6 +43,10 @@ class Form1 final : private FileScan, private UserMessages {
     // the exit code.
     int messageLoop();
 
+    // Opens `path` as if it had been chosen in the dialog: for the file named at start-up.
+    // Dropped files take the same way.
+    void openFile(const std::filesystem::path& path);
+
     // Tests put a stand-in for `CommonDialog1` here, and pace the scan more finely.
     void setFileDialog(std::unique_ptr<FileDialog> dialog);
     void setScanPacing(const ScanPacing& value) { pacing = value; }
@@ -56,6 +63,7 @@ class Form1 final : private FileScan, private UserMessages {
     void load();
     void paint(HDC dc) const;
     void open();
+    void openDropped(HDROP drop);
     void endSession();
 
     ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;

@@ -3,8 +3,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -303,6 +306,56 @@ TEST_F(OpenThroughForm1, ClosingDuringALongNulRunQuitsTheHiddenWord) {
     EXPECT_EQ(countOf(calls, "Application.Visible=true"), 0u);
     EXPECT_EQ(calls.back(), "Application.Quit(0)");
     EXPECT_LT(word.text().size(), nuls.size()) << "the NUL run went to its end";
+}
+
+// What Explorer hands a window that accepts dropped files: the paths in one block.
+HDROP droppedFiles(const std::vector<std::filesystem::path>& paths) {
+    std::wstring list;
+    for (auto const& path : paths) {
+        list += path.wstring() + L'\0';
+    }
+    list += L'\0';
+    std::size_t const size = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL const block = ::GlobalAlloc(GHND, size);
+    auto* files = static_cast<DROPFILES*>(::GlobalLock(block));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), list.data(),
+                list.size() * sizeof(wchar_t));
+    ::GlobalUnlock(block);
+    return static_cast<HDROP>(block);
+}
+
+TEST_F(OpenThroughForm1, ADroppedFileOpensAsIfChosenAndMoreAreRefused) {
+    auto const other = folder.write("zweite.bin", bytes);
+    struct Case {
+        const char* name;
+        std::vector<std::filesystem::path> dropped;
+        bool opens;
+    };
+    std::vector<Case> const cases = {
+        {"one file", {input}, true},
+        {"two files", {input, other}, false},
+    };
+    for (auto const& c : cases) {
+        FakeWordSession word;
+        WordDocumentFactory factory(com);
+        Form1 form(instance, factory);
+        form.setFileDialog(std::make_unique<CancelledDialog>());  // the dialog plays no part
+        form.show(SW_SHOWNOACTIVATE);
+        EXPECT_NE(::GetWindowLongW(form.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << c.name;
+        MessageBoxAnswer answer;
+        ::SendMessageW(form.handle(), WM_DROPFILES,
+                       reinterpret_cast<WPARAM>(droppedFiles(c.dropped)), 0);
+        if (c.opens) {
+            EXPECT_EQ(form.lastOutcome(), OpenOutcome::Revealed) << c.name;
+            EXPECT_EQ(word.callsOnceEnded().back(), "Application.Visible=true") << c.name;
+            EXPECT_EQ(word.text(), u"\r" + literalText(bytes, FixedOptions{})) << c.name;
+        } else {
+            EXPECT_EQ(answer.text(), L"Bitte geben Sie h\u00F6chstens eine Datei an.") << c.name;
+            EXPECT_TRUE(word.calls().empty()) << c.name;
+        }
+    }
 }
 
 TEST_F(OpenThroughForm1, FailuresReachTheUserInGermanAndLeaveNoHiddenWord) {
