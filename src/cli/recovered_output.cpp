@@ -1,5 +1,7 @@
 #include "cli/recovered_output.h"
 
+#include "kernels/processor.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define LUMVEX_CLI_SSE2 1
@@ -141,9 +143,7 @@ LUMVEX_SSE41 std::size_t anyStep(const char16_t* units, char* out) {
 }
 
 bool haveTwoByteStep() {
-    static bool const have = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
-                             __builtin_cpu_supports("popcnt");
-    return have;
+    return useKernels(KernelLevel::Ssse3);
 }
 #else
 std::size_t twoByteStep(const char16_t*, char*) {
@@ -251,8 +251,7 @@ LUMVEX_AVX2 std::size_t sixteenStepAvx2(const char16_t* units, char* out) {
 }
 
 bool haveSixteenStep() {
-    static bool const have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return have;
+    return useKernels(KernelLevel::Avx2);
 }
 #else
 std::size_t sixteenStepAvx2(const char16_t*, char*) {
