@@ -13,6 +13,7 @@
 
 #include "kernels/line_starts.h"
 #include "kernels/text_kernels.h"
+#include "kernels/utf8_writer.h"
 
 namespace lumvex {
 namespace {
@@ -86,6 +87,15 @@ TEST(KernelChoice, FollowsTheLevel) {
     EXPECT_EQ(&bestKernels(), widest);
     EXPECT_STREQ(bestKernels().name,
                  level == KernelLevel::Scalar ? "portable" : kernelLevelName(level));
+
+    std::string const utf8 = utf8Writers().back().name;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    EXPECT_EQ(utf8, level >= KernelLevel::Avx2    ? "avx2"
+                    : level >= KernelLevel::Ssse3 ? "ssse3"
+                                                  : "plain");
+#else
+    EXPECT_EQ(utf8, "plain");
+#endif
 
     std::string const lineStarts = lineStartScans().back().name;
 #if defined(__SSE2__)
