@@ -30,8 +30,12 @@ TEST(KernelLevelNames, NameEachLevelAndNothingElse) {
 }
 
 // The level from the flags the operating system lists, apart from the code under test.
+// Under Wine the host's list is on drive Z:.
 std::optional<KernelLevel> levelFromCpuinfo() {
     std::ifstream cpuinfo("/proc/cpuinfo");
+    if (!cpuinfo) {
+        cpuinfo.open("Z:/proc/cpuinfo");
+    }
     std::string line;
     while (std::getline(cpuinfo, line)) {
         if (line.rfind("flags", 0) != 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,15 @@ char16_t randomUnit(Units units, std::mt19937& random) {
     }
     return 0;
 }
+
+}  // namespace
+
+// Test names and messages show the variant by name.
+void PrintTo(const Utf8WriterVariant& variant, std::ostream* os) {
+    *os << variant.name;
+}
+
+namespace {
 
 class Utf8WriterTest : public ::testing::TestWithParam<Utf8WriterVariant> {};
 
