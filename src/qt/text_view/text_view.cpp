@@ -19,7 +19,7 @@
 #include "qt/text_view/text_view_accessible.h"
 
 namespace lumvex {
-TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+TextView::TextView(TextBuffer& text, QWidget* parent) : QAbstractScrollArea(parent), buffer(text) {
     installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);

@@ -24,16 +24,16 @@ namespace lumvex {
 // The editing surface of a document window. It draws only the rows in view, on a grid
 // of fixed-pitch cells, so one line of many megabytes costs no more than a short one;
 // the text widgets that lay out whole paragraphs take minutes on such input. The cursor
-// moves between grapheme clusters, never inside one.
+// moves between grapheme clusters, never inside one. The text belongs to the document;
+// the view shows and edits it and must not outlive it.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 
   public:
-    explicit TextView(QWidget* parent = nullptr);
+    explicit TextView(TextBuffer& text, QWidget* parent = nullptr);
 
-    // The text to fill while the view is hidden: appends stay cheap, the layout is made
-    // once in `finishFilling`.
-    TextBuffer& textWhileFilling() { return buffer; }
+    // The text may be filled while the view is hidden: appends stay cheap, the layout is
+    // made once here.
     void finishFilling();
 
     // The whole text in one piece: after edits this joins the document's pieces, so
@@ -191,7 +191,7 @@ class TextView : public QAbstractScrollArea {
     void showCaret();
     std::size_t lineStartAfter(std::size_t position) const;
 
-    TextBuffer buffer;
+    TextBuffer& buffer;
     mutable std::u16string selectionCopy;
     RowLayout layout{buffer};
     std::size_t layoutSize = 0;  // the text's size when the rows were last brought up to date
