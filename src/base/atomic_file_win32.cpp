@@ -52,8 +52,11 @@ Status AtomicFile::open() {
         if (watch) {
             watch->creating();
         }
-        HANDLE const handle = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        // Shared for deletion, so that the console's control handler, which runs on a
+        // thread of its own while this one may be writing, can remove the file before the
+        // program ends.
+        HANDLE const handle = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         DWORD const code = ::GetLastError();
         if (handle != INVALID_HANDLE_VALUE) {
             file = reinterpret_cast<std::intptr_t>(handle);
