@@ -1,5 +1,5 @@
 // lumvex-extract.exe as a Windows user starts it: in a console, which it shares with the
-// shell, and stopped with Strg+C.
+// shell, told to write to devices, and stopped with Strg+C.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -122,6 +122,23 @@ class ExtractToolOnWindows : public ::testing::Test {
 
     TempFolder folder;
 };
+
+TEST_F(ExtractToolOnWindows, DevicesAreWrittenDirectly) {
+    std::string const text(3000, 'a');
+    folder.write(L"input.bin", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    for (auto const* device : {L"NUL", L"nul", LR"(\\.\NUL)"}) {
+        ToolProcess tool({L"-o", device, L"input.bin"}, folder.path());
+        ASSERT_TRUE(tool.started());
+        EXPECT_EQ(tool.wait(), 0);
+        std::vector<std::wstring> left;
+        for (auto const& entry : std::filesystem::directory_iterator(folder.path())) {
+            left.push_back(entry.path().filename().wstring());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::wstring>{L"input.bin", L"stdout.bin"}))
+            << "no file, and no temporary file, beside the input";
+    }
+}
 
 // Strg+C arrives on a thread of its own while the tool is in the middle of writing (96 MB
 // take a while); the temporary file that it holds open must go all the same. (The tool is
