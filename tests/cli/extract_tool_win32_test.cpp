@@ -103,6 +103,15 @@ BOOL WINAPI ignoreControlEvents(DWORD) {
     return TRUE;
 }
 
+DWORD consoleMode() {
+    UniqueHandle console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
+    DWORD mode = 0;
+    ::GetConsoleMode(console.get(), &mode);
+    return mode;
+}
+
 class ExtractToolOnWindows : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -118,10 +127,60 @@ class ExtractToolOnWindows : public ::testing::Test {
         if (::GetConsoleOutputCP() == 0) {
             GTEST_SKIP() << "no console could be made here";
         }
+        // Anything but UTF-8, which the tool switches to.
+        ASSERT_TRUE(::SetConsoleOutputCP(437));
+        codePage = ::GetConsoleOutputCP();
+        ASSERT_NE(codePage, static_cast<UINT>(CP_UTF8));
+        mode = consoleMode();
+    }
+
+    // The console is the shell's: the tool leaves it as it found it.
+    void expectConsoleAsBefore(const char* run) const {
+        EXPECT_EQ(::GetConsoleOutputCP(), codePage) << run;
+        EXPECT_EQ(consoleMode(), mode) << run;
     }
 
     TempFolder folder;
+    UINT codePage = 0;
+    DWORD mode = 0;
 };
+
+TEST_F(ExtractToolOnWindows, SlashQuestionMarkShowsTheWindowsHelp) {
+    ToolProcess slash({L"/?"}, folder.path());
+    ASSERT_TRUE(slash.started());
+    ASSERT_EQ(slash.wait(), 0);
+    expectConsoleAsBefore("/?");
+    ToolProcess dashes({L"--help"}, folder.path());
+    ASSERT_EQ(dashes.wait(), 0);
+    auto const help = slash.out();
+    EXPECT_EQ(help, dashes.out());
+    EXPECT_NE(help.find("/?"), std::string::npos);
+    EXPECT_NE(help.find("Strg+C"), std::string::npos);
+    for (auto const* posixOnly : {"SIGINT", "SIGTERM", "Signal", "Rechte"}) {
+        EXPECT_EQ(help.find(posixOnly), std::string::npos) << posixOnly;
+    }
+}
+
+TEST_F(ExtractToolOnWindows, EveryEndLeavesTheConsoleAsItWas) {
+    std::string const text(3000, 'a');
+    folder.write(L"input.bin", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        long exitCode;
+    };
+    std::vector<Row> const rows = {
+        {"success", {L"input.bin"}, 0},
+        {"failure", {L"missing.bin"}, 1},
+        {"usage error", {L"--bogus"}, 2},
+    };
+    for (auto const& row : rows) {
+        ToolProcess tool(row.arguments, folder.path());
+        ASSERT_TRUE(tool.started());
+        EXPECT_EQ(tool.wait(), row.exitCode) << row.name;
+        expectConsoleAsBefore(row.name);
+    }
+}
 
 TEST_F(ExtractToolOnWindows, DevicesAreWrittenDirectly) {
     std::string const text(3000, 'a');
@@ -171,6 +230,7 @@ TEST_F(ExtractToolOnWindows, StrgCDuringAWriteLeavesNoTemporaryFile) {
     EXPECT_EQ(tool.wait(), 130);
     EXPECT_TRUE(temporaryFilesIn(folder.path()).empty());
     EXPECT_EQ(readFile(earlier), "old");
+    expectConsoleAsBefore("Strg+C");
 }
 
 }  // namespace
