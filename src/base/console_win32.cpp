@@ -1,18 +1,23 @@
 #include "base/console_win32.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace lumvex {
 namespace {
 
-// What the console had before; read by the control handler's thread, so atomics.
+// Read by the control handler's thread too.
 std::atomic<UINT> previousCodePage{0};  // 0: not changed
-std::atomic<HANDLE> errorConsole{nullptr};
-std::atomic<DWORD> previousMode{0};
-std::atomic<bool> escapes{false};
+
+bool errorIsConsole() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 }  // namespace
 
@@ -22,32 +27,21 @@ void prepareConsole() {
             previousCodePage = codePage;
         }
     }
-    HANDLE const error = ::GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (error != nullptr && error != INVALID_HANDLE_VALUE && ::GetConsoleMode(error, &mode)) {
-        if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) {
-            escapes = true;
-        } else if (::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-            previousMode = mode;
-            errorConsole = error;
-            escapes = true;
-        }
+    if (errorIsConsole()) {
+        // In text mode the C library converts its bytes from the ANSI code page on their
+        // way to a console (so Wine's does), and unbuffered it writes them one at a time,
+        // splitting UTF-8 sequences that the console then cannot put together. Whole
+        // messages, as they are, read right; the console starts a new line at "\n" alone.
+        _setmode(_fileno(stderr), _O_BINARY);
+        std::setvbuf(stderr, nullptr, _IOFBF, 4096);
     }
     static bool const registered = std::atexit([] { restoreConsole(); }) == 0;
     (void)registered;
 }
 
-bool consoleTakesEscapes() {
-    return escapes;
-}
-
 void restoreConsole() noexcept {
     if (UINT const codePage = previousCodePage.exchange(0); codePage != 0) {
         ::SetConsoleOutputCP(codePage);
-    }
-    if (HANDLE const error = errorConsole.exchange(nullptr); error != nullptr) {
-        ::SetConsoleMode(error, previousMode);
-        escapes = false;
     }
 }
 

@@ -5,8 +5,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "base/console_win32.h"
 #else
 #include <unistd.h>
 #endif
@@ -24,16 +22,14 @@ bool errorIsTerminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
-bool terminalTakesEscapes() {
-    return consoleTakesEscapes();
-}
+// Not every console takes escape sequences (Wine's shows them raw, and so does Windows
+// unless asked); blanks clear a line on all of them.
+constexpr bool kEscapes = false;
 #else
 bool errorIsTerminal() {
     return ::isatty(::fileno(stderr)) != 0;
 }
-bool terminalTakesEscapes() {
-    return true;
-}
+constexpr bool kEscapes = true;
 #endif
 
 // Characters, not bytes: UTF-8 continuation bytes take no column.
@@ -70,7 +66,7 @@ void TerminalProgress::finish() {
     if (shownWidth == 0) {
         return;
     }
-    if (terminalTakesEscapes()) {
+    if (kEscapes) {
         std::fputs("\r\033[K", stderr);
     } else {
         // Without escape sequences: the line is overwritten with blanks.

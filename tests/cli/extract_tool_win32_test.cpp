@@ -103,15 +103,6 @@ BOOL WINAPI ignoreControlEvents(DWORD) {
     return TRUE;
 }
 
-DWORD consoleMode() {
-    UniqueHandle console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       0, nullptr));
-    DWORD mode = 0;
-    ::GetConsoleMode(console.get(), &mode);
-    return mode;
-}
-
 class ExtractToolOnWindows : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -131,18 +122,15 @@ class ExtractToolOnWindows : public ::testing::Test {
         ASSERT_TRUE(::SetConsoleOutputCP(437));
         codePage = ::GetConsoleOutputCP();
         ASSERT_NE(codePage, static_cast<UINT>(CP_UTF8));
-        mode = consoleMode();
     }
 
     // The console is the shell's: the tool leaves it as it found it.
     void expectConsoleAsBefore(const char* run) const {
         EXPECT_EQ(::GetConsoleOutputCP(), codePage) << run;
-        EXPECT_EQ(consoleMode(), mode) << run;
     }
 
     TempFolder folder;
     UINT codePage = 0;
-    DWORD mode = 0;
 };
 
 TEST_F(ExtractToolOnWindows, SlashQuestionMarkShowsTheWindowsHelp) {
