@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "base/console_win32.h"
 #include "base/wide_text_win32.h"
 #endif
 
@@ -81,6 +82,7 @@ int run(const cli::CommandLine& line) {
     cli::EncodedOutput output(*stream, line.encoding, systemAnsiTable());
     cli::TerminalProgress progress(displayPath(line.input));
     auto const outcome = scanBytes(*opened.file, output, {line.options, progress, pump});
+    progress.finish();  // what follows, a message above all, starts a line of its own
     if (!outcome.status) {
         return fail(outcome.status.error().message());
     }
@@ -130,7 +132,7 @@ int runWithArguments(const std::vector<std::string>& arguments) {
 #ifdef _WIN32
 // Wide arguments, so that file names outside the ANSI code page arrive intact.
 int wmain(int argc, wchar_t** argv) {
-    SetConsoleOutputCP(CP_UTF8);
+    lumvex::prepareConsole();
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.push_back(lumvex::toUtf8(argv[i]));
