@@ -53,7 +53,8 @@ int run(const cli::CommandLine& line) {
         return fail(Error{ErrorCode::SameAsInput, outputName, {}}.message());
     }
     cli::StandardOutput standardOutput;
-    SignalCleanup cleanup;
+    // Once the new file stands in place, a signal no longer makes the run look failed.
+    SignalCleanup cleanup(SignalCleanup::Role::EndsTheRun);
     std::unique_ptr<cli::FileOutput> file;
     cli::OutputStream* stream = &standardOutput;
     if (!line.output.empty()) {

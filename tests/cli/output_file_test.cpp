@@ -208,6 +208,48 @@ TEST(OutputKinds, FifoIsWrittenNotReplaced) {
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
+// Standard output named as a file, as scripts do: the text goes to what the descriptor
+// is, as `cat > /dev/stdout` sends it, also when that is a pipe or a socket (which /proc
+// names "pipe:[…]", "socket:[…]") or a file deleted meanwhile ("… (deleted)").
+TEST(OutputKinds, StandardOutputByItsNamesIsWrittenWhereItLeads) {
+    for (auto const* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+        for (auto const* kind : {"pipe", "socket", "deleted file"}) {
+            SCOPED_TRACE(std::string(name) + " as " + kind);
+            TempDir dir;
+            dir.write("in.bin", input());
+            int ends[2] = {-1, -1};
+            if (std::string(kind) == "pipe") {
+                ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            } else if (std::string(kind) == "socket") {
+                ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+            } else {
+                ends[1] = ::open("del.txt", O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+                ASSERT_GE(ends[1], 0);
+                ASSERT_EQ(::write(ends[1], "earlier text", 12), 12);
+                ASSERT_EQ(::unlink("del.txt"), 0);
+            }
+            ToolSetup setup;
+            setup.stdoutDescriptor = ends[1];
+            auto const run = runTool({"-o", name, "in.bin"}, setup);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            std::string written(64, '\0');
+            if (ends[0] >= 0) {
+                ::close(ends[1]);
+                written.resize(static_cast<std::size_t>(
+                    std::max<ssize_t>(0, ::read(ends[0], written.data(), written.size()))));
+                ::close(ends[0]);
+            } else {
+                written.resize(static_cast<std::size_t>(
+                    std::max<ssize_t>(0, ::pread(ends[1], written.data(), written.size(), 0))));
+                ::close(ends[1]);
+            }
+            EXPECT_EQ(written, kExtract);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1)
+                << "nothing made beside the input";
+        }
+    }
+}
+
 TEST(SameFile, OutputThatIsTheInputIsRefusedBeforeReading) {
     struct Row {
         const char* name;
