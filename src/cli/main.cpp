@@ -34,6 +34,16 @@ int fail(const std::string& message) {
     return kFailed;
 }
 
+void warnIfShrank(bool shrank, const cli::CommandLine& line) {
+    if (shrank) {
+        std::fprintf(stderr,
+                     "lumvex-extract: Warnung: Die Datei \u201E%s\u201C ist w\u00E4hrend des "
+                     "Lesens k\u00FCrzer geworden; der Text ist k\u00FCrzer, als die Datei zu "
+                     "Beginn war.\n",
+                     printableName(displayPath(line.input)).c_str());
+    }
+}
+
 // There is no window to serve; a signal ends the program from its handler.
 class NoEvents final : public EventPump {
   public:
@@ -77,6 +87,7 @@ int run(const cli::CommandLine& line) {
             std::fprintf(stderr, "lumvex-extract: %s\n",
                          cli::unmappableNote(recovered.unmappable).c_str());
         }
+        warnIfShrank(recovered.shrank, line);
         return 0;
     }
     cli::EncodedOutput output(*stream, line.encoding, systemAnsiTable());
@@ -91,13 +102,7 @@ int run(const cli::CommandLine& line) {
     if (auto const hint = scanEndHint(outcome.summary, !output.wroteAnything()); !hint.empty()) {
         std::fprintf(stderr, "lumvex-extract: %s\n", hint.c_str());
     }
-    if (outcome.shrank) {
-        std::fprintf(stderr,
-                     "lumvex-extract: Warnung: Die Datei \u201E%s\u201C ist w\u00E4hrend des "
-                     "Lesens k\u00FCrzer geworden; der Text ist k\u00FCrzer, als die Datei zu "
-                     "Beginn war.\n",
-                     printableName(displayPath(line.input)).c_str());
-    }
+    warnIfShrank(outcome.shrank, line);
     return 0;
 }
 
