@@ -64,7 +64,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                 return result;
             }
             if (!parseMinLength(*value, line.minLength)) {
-                result.error = "Die Mindestl\u00E4nge \u201E" + *value +
+                result.error = "Die Mindestl\u00E4nge \u201E" + printableName(*value) +
                                "\u201C ist keine ganze Zahl von 1 bis 1000000.";
                 return result;
             }
