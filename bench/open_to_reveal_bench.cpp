@@ -189,7 +189,8 @@ struct Run {
 // Runs `more` on the shown document before it is closed.
 template <typename More>
 Run openWithForm(const std::filesystem::path& input, More more) {
-    Form1 form;
+    DocumentWindowFactory documents;
+    Form1 form(documents);
     form.setFileDialog(std::make_unique<testing::FixedFileDialog>(input));
     form.show();
     QApplication::processEvents();
@@ -208,7 +209,7 @@ Run openWithForm(const std::filesystem::path& input, More more) {
         run.units = window->editor().document().size();
         run.keystrokeMs = keystrokeMs(*window);
         run.window = windowKeystrokes(*window);
-        run.model = modelKeystrokes(window->editor().textWhileFilling());
+        run.model = modelKeystrokes(window->textWhileFilling());
         more(*window);
         delete window;
     }
@@ -221,7 +222,8 @@ Run openWithForm(const std::filesystem::path& input) {
 
 // The literal design on the same window: every byte appended alone, then an event pass.
 double openLiterally(const std::filesystem::path& input) {
-    Form1 form;
+    DocumentWindowFactory documents;
+    Form1 form(documents);
     form.show();
     QApplication::processEvents();
     bool const closing = false;
@@ -329,7 +331,10 @@ int main(int argc, char* argv[]) {
         auto& view = window.editor();
         auto const cpu = threadCpuMs();
         auto start = Clock::now();
-        replaced = view.replaceAll(u"Text", u"Satz", {.matchCase = true, .wholeWords = true});
+        replaced = view.editThroughout([](TextBuffer& text, std::size_t& changes) {
+            return replaceAll(text, u"Text", u"Satz", {.matchCase = true, .wholeWords = true},
+                              changes);
+        });
         view.viewport()->repaint();
         replaceAllMs = msSince(start);
         replaceAllCpuMs = threadCpuMs() - cpu;

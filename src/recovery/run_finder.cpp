@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "kernels/processor.h"
 #include "kernels/text_ranges_avx2.h"
 #include "recovery/character_classes.h"
 
@@ -254,8 +255,7 @@ LUMVEX_RECOVERY_AVX2 void chunkMasksAvx2(const std::uint8_t* p, ChunkMasks& mask
 }
 
 bool haveAvx2() {
-    static bool const have = __builtin_cpu_supports("avx2");
-    return have;
+    return useKernels(KernelLevel::Avx2);
 }
 #else
 void chunkMasksAvx2(const std::uint8_t*, ChunkMasks&) {}
@@ -357,12 +357,23 @@ struct RunFinder::Measure {
     std::int64_t spaces = 0;
 };
 
+namespace {
+
+// A run must be kept until it can have `minLength` characters, two bytes each in 16-bit
+// text: a run with fewer when it outgrows what is kept would be dropped, however long it
+// goes on.
+std::size_t keptFor(std::size_t minLength) {
+    return std::max(kDefaultKeep, 2 * minLength + 4 * kChunk);
+}
+
+}  // namespace
+
 RunFinder::RunFinder(RecoveredText& out, RecoveryOptions options)
     : options(options),
-      keepLimit(kDefaultKeep),
+      keepLimit(keptFor(options.minLength)),
       emitter(out),
       lanes(new Lane[3]),
-      buffer(kDefaultKeep + kBlock + 4 * kChunk),
+      buffer(keepLimit + kBlock + 4 * kChunk),
       vectors(haveAvx2()) {
     this->options.minLength = std::max<std::size_t>(options.minLength, 1);
     lanes[0].width = 1;
