@@ -30,6 +30,10 @@ bool nulStopCameEarly(const ScanSummary& summary) {
     return summary.stoppedAtNul() && summary.nulPosition - summary.start <= kEarlyNulBytes;
 }
 
+bool nulStopInFirstTenth(const ScanSummary& summary) {
+    return summary.stoppedAtNul() && summary.nulPosition <= summary.length / 10;
+}
+
 std::string describeScanEnd(const ScanSummary& summary) {
     if (summary.handled == 0) {
         if (summary.length == 0) {
@@ -49,8 +53,7 @@ std::string describeScanEnd(const ScanSummary& summary) {
 }
 
 std::string scanEndHint(const ScanSummary& summary, bool wroteNothing) {
-    bool const earlyNul = summary.stoppedAtNul() && summary.nulPosition <= summary.length / 10;
-    if (!wroteNothing && !earlyNul) {
+    if (!wroteNothing && !nulStopInFirstTenth(summary)) {
         return {};
     }
     std::string text = wroteNothing ? "Hinweis: Die Ausgabe ist leer" : "Hinweis: Wenig gelesen";

@@ -13,6 +13,9 @@ inline constexpr std::int64_t kEarlyNulBytes = 16;
 
 bool nulStopCameEarly(const ScanSummary& summary);
 
+// The NUL stop came within the first tenth of the file: most of it was never read.
+bool nulStopInFirstTenth(const ScanSummary& summary);
+
 // How the scan ended, in German, for the document window's status bar: which bytes were
 // read, how many characters were kept, and whether the file's end or a NUL byte ended it.
 std::string describeScanEnd(const ScanSummary& summary);

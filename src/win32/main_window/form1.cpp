@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "app/forwarding_document.h"
+#include "scan/scan_summary_text.h"
 #include "win32/main_window/event_passing_document.h"
 #include "win32/main_window/file_open_dialog.h"
 #include "win32/main_window/note_window.h"
@@ -341,7 +342,20 @@ ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& doc
     ForwardingDocument output(document, [this] { busyNote->close(); });
     auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
     busyNote->close();  // also when the scan failed or the window is closing
+    if (result.end == ScanEnd::Finished && result.status) {
+        explainShortResult(result.summary);
+    }
     return result;
+}
+
+// Word has no place for the Linux window's status note, and an empty document says
+// nothing about why: when nothing came or the NUL stop cut most of the file off, the
+// same note comes in a message box once Word is shown.
+void Form1::explainShortResult(const ScanSummary& summary) {
+    if (summary.kept == 0 || nulStopInFirstTenth(summary)) {
+        ::MessageBoxW(window, wide(describeScanEnd(summary)).c_str(), kCaption,
+                      MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 void Form1::showError(const std::string& message) {

@@ -64,6 +64,7 @@ class Form1 final : private FileScan, private UserMessages {
     void paint(HDC dc) const;
     void open();
     void openDropped(HDROP drop);
+    void explainShortResult(const ScanSummary& summary);
     void endSession();
 
     ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;

@@ -308,6 +308,36 @@ TEST_F(OpenThroughForm1, ClosingDuringALongNulRunQuitsTheHiddenWord) {
     EXPECT_LT(word.text().size(), nuls.size()) << "the NUL run went to its end";
 }
 
+// Word has no status bar: a short result is explained in a message box once Word is shown.
+TEST_F(OpenThroughForm1, ExplainsAnEmptyOrCutShortResultOnceWordIsShown) {
+    std::vector<std::uint8_t> nulAfterHeader = textLike(20000);
+    nulAfterHeader[1539] = 0;  // position 1.540
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::wstring note;  // empty: no message box
+    };
+    std::vector<Case> const cases = {
+        {"smaller than the header", std::vector<std::uint8_t>(285, 'a'),
+         L"Nichts gelesen: Die Datei hat 285 Bytes, das Lesen beginnt bei Byte 1.537."},
+        {"NUL right after the header", nulAfterHeader,
+         L"Gelesen: Byte 1.537 bis 1.539 von 20.000, 3 Zeichen \u00FCbernommen, beendet beim "
+         L"NUL-Byte an Position 1.540. \u201EFooter entfernen\u201C hat das Lesen dort beendet."},
+        {"text to the end", bytes, L""},
+    };
+    for (auto const& c : cases) {
+        auto const file = folder.write("kurz.bin", c.bytes);
+        FakeWordSession word;
+        WordDocumentFactory factory(com);
+        Form1 form(instance, factory);
+        form.setFileDialog(std::make_unique<FixedFileDialog>(file));
+        MessageBoxAnswer answer;
+        EXPECT_EQ(open(form), OpenOutcome::Revealed) << c.name;
+        EXPECT_EQ(answer.text(), c.note) << c.name;
+        EXPECT_EQ(word.callsOnceEnded().back(), "Application.Visible=true") << c.name;
+    }
+}
+
 // What Explorer hands a window that accepts dropped files: the paths in one block.
 HDROP droppedFiles(const std::vector<std::filesystem::path>& paths) {
     std::wstring list;
