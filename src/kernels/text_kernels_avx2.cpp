@@ -10,23 +10,6 @@
 namespace lumvex::avx2 {
 namespace {
 
-using Block = __m256i;
-constexpr std::size_t kBlockBytes = 32;
-constexpr std::uint32_t kAllKept = 0xFFFFFFFFu;
-
-LUMVEX_AVX2 inline Block loadBlock(const std::uint8_t* in) {
-    return load32(in);
-}
-
-LUMVEX_AVX2 inline bool isAscii(Block v) {
-    return _mm256_movemask_epi8(v) == 0;
-}
-
-LUMVEX_AVX2 inline void widenAscii(Block v, Block& first, Block& second) {
-    first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v));
-    second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1));
-}
-
 class Latin1Widening {
   public:
     explicit Latin1Widening(const AnsiTable& table) {

@@ -122,7 +122,6 @@ class Latin1Widening {
 
 #define LUMVEX_BLOCK_TARGET LUMVEX_SSSE3
 #include "kernels/block_loops.h"
-#undef LUMVEX_BLOCK_TARGET
 
 // ---- UTF-8: runs of ASCII in registers, the rest through the table ----
 
@@ -130,29 +129,16 @@ class Latin1Widening {
 // copies): two input bytes (6 bytes of room) are kept in reserve after each block.
 constexpr std::size_t kBlockReserve = 2;
 
+#include "kernels/block_utf8_loop.h"
+#undef LUMVEX_BLOCK_TARGET
+
 LUMVEX_SSSE3 std::size_t toUtf8(const std::uint8_t* in, std::size_t count, bool readableOnly,
                                 const Utf8Table& table, char* out) {
-    auto* const bytesOut = reinterpret_cast<std::uint8_t*>(out);
-    bool const asciiIdentity = isAsciiIdentity(table);
-    auto const& lengths = readableOnly ? table.keptLength : table.length;
-    std::size_t written = 0;
-    std::size_t i = 0;
-    for (; i + 16 + kBlockReserve <= count; i += 16) {
-        __m128i const v = loadBlock(in + i);
-        if (asciiIdentity && isAscii(v)) {
-            std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
-            written += compactBytes(v, mask, bytesOut + written);
-            continue;
-        }
-#pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k) {
-            std::uint8_t const byte = in[i + k];
-            std::memcpy(bytesOut + written, table.bytes[byte].data(), 4);
-            written += lengths[byte];
-        }
-    }
+    std::size_t done = 0;
+    std::size_t const written = encodeThroughTable(in, count, readableOnly, table,
+                                                   reinterpret_cast<std::uint8_t*>(out), done);
     return written +
-           portableKernels().toUtf8(in + i, count - i, readableOnly, table, out + written);
+           portableKernels().toUtf8(in + done, count - done, readableOnly, table, out + written);
 }
 
 constexpr TextKernels kSsse3{"ssse3", toUtf16, toAnsi, toUtf8};
