@@ -1,8 +1,8 @@
 // The loops the SSSE3 and AVX2 kernels share, written once for a block of any width.
 //
 // Not a header of its own (nor is block_utf8_loop.h, the UTF-8 loop beside it): a kernel
-// file includes it inside its anonymous namespace,
-// after defining there, for its instruction set,
+// file includes it inside its anonymous namespace after defining there, for its
+// instruction set,
 //   LUMVEX_BLOCK_TARGET       the target attribute every function is compiled with,
 //   Block, kBlockBytes        the register type and the bytes it holds,
 //   kAllKept                  the keep mask of a whole block,
