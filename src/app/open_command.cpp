@@ -39,6 +39,10 @@ OpenOutcome OpenCommand::runOnce(std::optional<std::filesystem::path> path) {
     if (!path || path->empty()) {
         return OpenOutcome::Cancelled;
     }
+    if (auto readable = fileScan.checkReadable(*path); !readable) {
+        messages.showError(readable.error().message());
+        return OpenOutcome::Failed;
+    }
     auto created = factory.createDocument();
     if (!created.status || !created.document) {
         messages.showError(created.status.error().message());

@@ -25,6 +25,12 @@ class FileScan {
   public:
     virtual ~FileScan() = default;
     virtual ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) = 0;
+    // Before the document is made: whether the file can be read at all, where making a
+    // document is costly (a Word is started for it). Every file passes by default; the
+    // scan reports what it cannot read.
+    virtual Status checkReadable(const std::filesystem::path& /*path*/) {
+        return Status::success();
+    }
 };
 
 // Tells the user something in German without holding up a running scan.

@@ -68,8 +68,13 @@ class StandInScan final : public FileScan {
         (void)document.append(u"text");
         return result;
     }
+    Status checkReadable(const std::filesystem::path& path) override {
+        log.calls.push_back("check " + path.string());
+        return unreadable ? Status(*unreadable) : Status::success();
+    }
     Log& log;
     ExtractResult result;
+    std::optional<Error> unreadable;
     std::function<void()> during;
 };
 
@@ -93,7 +98,8 @@ class OpenCommandTest : public ::testing::Test {
 
 TEST_F(OpenCommandTest, RunsDialogThenDocumentThenScan) {
     EXPECT_EQ(command.run(), OpenOutcome::Revealed);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"dialog", "create", "scan /data/input.bin"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"dialog", "check /data/input.bin", "create",
+                                                   "scan /data/input.bin"}));
     EXPECT_FALSE(command.isRunning());
 }
 
@@ -112,7 +118,8 @@ TEST_F(OpenCommandTest, SecondOpenDuringScanIsToldBusyAndLeavesScanAlone) {
     scan.during = [&] { nested = command.run(); };
     EXPECT_EQ(command.run(), OpenOutcome::Revealed);
     EXPECT_EQ(nested, OpenOutcome::Busy);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"dialog", "create", "scan /data/input.bin",
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"dialog", "check /data/input.bin", "create",
+                                                   "scan /data/input.bin",
                                                    std::string("busy ") + kBusyMessage}));
     // The next run after the scan is accepted again.
     EXPECT_EQ(command.run(), OpenOutcome::Revealed);
@@ -125,17 +132,29 @@ TEST_F(OpenCommandTest, FileNamedFromOutsideOpensWithoutTheDialog) {
     scan.during = [&] { nested = command.runFor("/data/dropped.txt"); };
     EXPECT_EQ(command.runFor("/data/given.txt"), OpenOutcome::Revealed);
     EXPECT_EQ(nested, OpenOutcome::Busy);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"create", "scan /data/given.txt",
-                                                   std::string("busy ") + kBusyMessage}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"check /data/given.txt", "create", "scan /data/given.txt",
+                                        std::string("busy ") + kBusyMessage}));
     scan.during = nullptr;
     EXPECT_EQ(command.runFor(""), OpenOutcome::Cancelled);
-    EXPECT_EQ(log.calls.size(), 3u);
+    EXPECT_EQ(log.calls.size(), 4u);
+}
+
+TEST_F(OpenCommandTest, UnreadableFileIsReportedBeforeAnyDocumentIsMade) {
+    scan.unreadable = Error{ErrorCode::OpenFailed, "/data/input.bin", "Datei nicht gefunden"};
+    EXPECT_EQ(command.run(), OpenOutcome::Failed);
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"dialog", "check /data/input.bin",
+                                        "error Die Datei \u201E/data/input.bin\u201C konnte nicht "
+                                        "ge\u00F6ffnet werden: Datei nicht gefunden."}));
+    EXPECT_FALSE(command.isRunning());
 }
 
 TEST_F(OpenCommandTest, DocumentThatCannotBeCreatedIsReportedAndNoScanRuns) {
     factory.failure = Error{ErrorCode::DocumentFailed, {}, "Kein Dokument."};
     EXPECT_EQ(command.run(), OpenOutcome::Failed);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"dialog", "create", "error Kein Dokument."}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"dialog", "check /data/input.bin", "create",
+                                                   "error Kein Dokument."}));
     EXPECT_FALSE(command.isRunning());
 }
 
@@ -153,7 +172,7 @@ TEST_F(OpenCommandTest, FailedScanIsReportedAndItsHiddenDocumentDiscarded) {
 TEST_F(OpenCommandTest, ProgramEndingDuringScanDiscardsTheDocumentSilently) {
     scan.result = {ScanEnd::ProgramEnding, Status::success(), {}};
     EXPECT_EQ(command.run(), OpenOutcome::ProgramEnding);
-    EXPECT_EQ(log.calls.size(), 3u);  // no message
+    EXPECT_EQ(log.calls.size(), 4u);  // no message
     EXPECT_EQ(factory.alive, 0);
 }
 

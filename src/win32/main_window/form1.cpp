@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "app/forwarding_document.h"
+#include "scan/input_file.h"
 #include "scan/scan_summary_text.h"
 #include "win32/main_window/event_passing_document.h"
 #include "win32/main_window/file_open_dialog.h"
@@ -356,6 +357,12 @@ void Form1::explainShortResult(const ScanSummary& summary) {
         ::MessageBoxW(window, wide(describeScanEnd(summary)).c_str(), kCaption,
                       MB_OK | MB_ICONINFORMATION);
     }
+}
+
+// Opened and closed again: a file that is missing, a folder or unreadable never starts a
+// Word. The scan opens it anew and still reports what changed in between.
+Status Form1::checkReadable(const std::filesystem::path& path) {
+    return openInputFile(path).status;
 }
 
 void Form1::showError(const std::string& message) {

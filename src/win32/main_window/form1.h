@@ -68,6 +68,7 @@ class Form1 final : private FileScan, private UserMessages {
     void endSession();
 
     ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;
+    Status checkReadable(const std::filesystem::path& path) override;
     void showError(const std::string& message) override;
     void showBusy(const std::string& message) override;
 

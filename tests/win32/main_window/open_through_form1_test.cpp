@@ -400,8 +400,10 @@ TEST_F(OpenThroughForm1, FailuresReachTheUserInGermanAndLeaveNoHiddenWord) {
     std::vector<Case> const cases = {
         {"Word not installed", L"Lumvex.KeinWord", input,
          L"Microsoft Word konnte nicht gestartet werden.", L"nicht installiert", false},
+        // The file is checked before Word is started: neither of these starts one.
         {"file gone", L"Word.Application", folder.path() / L"fehlt.bin", L"Die Datei \u201E",
-         L"fehlt.bin\u201C konnte nicht ge\u00F6ffnet werden", true},
+         L"fehlt.bin\u201C konnte nicht ge\u00F6ffnet werden", false},
+        {"a folder", L"Word.Application", folder.path(), L"\u201E", L"ist ein Ordner", false},
     };
     for (auto const& c : cases) {
         FakeWordSession word;
