@@ -35,6 +35,8 @@ constexpr TwipsBox kCheck1Box{120, 960, 2415, 255};
 constexpr TwipsBox kCheck2Box{120, 1320, 2415, 195};
 constexpr TwipsBox kCheck3Box{120, 1680, 2295, 195};
 constexpr TwipsBox kProgressBar1Box{0, 2040, 2655, 255};
+// The picture's 113 x 65 pixels at 96 dpi.
+constexpr TwipsBox kPictureBox{0, 0, 1695, 975};
 
 int pixels(int twips, UINT dpi) {
     return ::MulDiv(twips, static_cast<int>(dpi), 1440);
@@ -235,6 +237,7 @@ void Form1::createMenu() {
 // Everything in twips at `dpi`: the controls, their font, and the outer size that gives
 // the client area its size below the menu bar. The window keeps its place.
 void Form1::layOut(UINT dpi) {
+    layoutDpi = dpi;
     place(check1, kCheck1Box, dpi);
     place(check2, kCheck2Box, dpi);
     place(check3, kCheck3Box, dpi);
@@ -285,16 +288,28 @@ void Form1::setFileDialog(std::unique_ptr<FileDialog> dialog) {
                                       static_cast<UserMessages&>(*this));
 }
 
-// The picture at its own size in the top-left corner; the class brush did the rest.
+RECT Form1::picturePlace() const {
+    return {pixels(kPictureBox.left, layoutDpi), pixels(kPictureBox.top, layoutDpi),
+            pixels(kPictureBox.left + kPictureBox.width, layoutDpi),
+            pixels(kPictureBox.top + kPictureBox.height, layoutDpi)};
+}
+
+// The picture in the top-left corner, scaled with the rest of the layout (at 96 dpi pixel
+// for pixel); the class brush did the rest.
 void Form1::paint(HDC dc) const {
     if (picture == nullptr) {
         return;
     }
     BITMAP size{};
     ::GetObjectW(picture, sizeof size, &size);
+    RECT const place = picturePlace();
     HDC const source = ::CreateCompatibleDC(dc);
     HGDIOBJ const previous = ::SelectObject(source, picture);
-    ::BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
+    int const previousMode = ::SetStretchBltMode(dc, HALFTONE);
+    ::SetBrushOrgEx(dc, 0, 0, nullptr);  // as HALFTONE asks
+    ::StretchBlt(dc, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 source, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+    ::SetStretchBltMode(dc, previousMode);
     ::SelectObject(source, previous);
     ::DeleteDC(source);
 }
@@ -424,6 +439,7 @@ LRESULT Form1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             layOut(HIWORD(wParam));
+            ::InvalidateRect(window, nullptr, TRUE);  // the picture takes the new size
             return 0;
         }
         case WM_ACTIVATE:

@@ -51,6 +51,8 @@ class Form1 final : private FileScan, private UserMessages {
     void setFileDialog(std::unique_ptr<FileDialog> dialog);
     void setScanPacing(const ScanPacing& value) { pacing = value; }
     OpenOutcome lastOutcome() const { return outcome; }
+    // Where the picture is drawn, in client pixels at the window's DPI.
+    RECT picturePlace() const;
 
   private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -81,6 +83,7 @@ class Form1 final : private FileScan, private UserMessages {
     HWND focused = nullptr;  // the control that gets the focus back on activation
     HFONT font = nullptr;
     HBITMAP picture = nullptr;
+    UINT layoutDpi = 96;  // the DPI the window was last laid out for
     std::unique_ptr<FileDialog> commonDialog1;
     std::unique_ptr<HeldDocuments> documents;
     std::unique_ptr<NoteWindow> busyNote;

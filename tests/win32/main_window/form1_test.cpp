@@ -95,6 +95,11 @@ TEST_F(Form1Window, LaysItsControlsOutInTwipsAtTheWindowsDpi) {
         EXPECT_EQ(actual.right, expected.right) << row.id;
         EXPECT_EQ(actual.bottom, expected.bottom) << row.id;
     }
+    // The 113 x 65 picture scales with the rest, and still reaches Check1's top edge.
+    RECT const picture = form.picturePlace();
+    RECT const expectedPicture = dpi == 96 ? RECT{0, 0, 113, 65} : RECT{0, 0, 170, 98};
+    EXPECT_TRUE(::EqualRect(&picture, &expectedPicture))
+        << picture.right << " x " << picture.bottom << " at " << dpi << " dpi";
 }
 
 TEST_F(Form1Window, ChecksTheBoxesBeforeItIsShownAndTabsThroughThemInOrder) {
@@ -331,6 +336,32 @@ TEST_F(Form1Window, ShowsThePictureAndTheControlsOnTheButtonFace) {
     EXPECT_TRUE(client.save(programFolder() / L"form1.bmp"));
 }
 
+// Right of and below the picture's 96 dpi corner: picture at 144 dpi, button face at 96.
+TEST_F(Form1Window, DrawsThePictureScaledWithTheLayout) {
+    form.show(SW_SHOWNORMAL);
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    SIZE const size = clientSize(window);
+    Capture client(size.cx, size.cy);
+    ASSERT_TRUE(::PrintWindow(window, client.dc, PW_CLIENTONLY));
+    ::GdiFlush();
+    COLORREF const face = ::GetSysColor(COLOR_BTNFACE);
+    int picturePixels = 0;
+    int total = 0;
+    for (RECT const area : {RECT{113, 0, 168, 60}, RECT{0, 66, 110, 94}}) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                picturePixels += client.pixel(x, y) != face ? 1 : 0;
+                ++total;
+            }
+        }
+    }
+    if (expectedDpi() == 96) {
+        EXPECT_EQ(picturePixels, 0);
+    } else {
+        EXPECT_GT(picturePixels, total * 9 / 10);
+    }
+}
+
 // A separate process reads the DPI from the registry at its start: run the layout test
 // there with 144 dpi set, and put the setting back.
 TEST(Form1Dpi, LaysOutForHundredAndFortyFourDpi) {
@@ -350,7 +381,8 @@ TEST(Form1Dpi, LaysOutForHundredAndFortyFourDpi) {
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring command =
         L"\"" + std::wstring(self) +
-        L"\" --gtest_filter=Form1Window.LaysItsControlsOutInTwipsAtTheWindowsDpi";
+        L"\" --gtest_filter=Form1Window.LaysItsControlsOutInTwipsAtTheWindowsDpi:"
+        L"Form1Window.DrawsThePictureScaledWithTheLayout";
     ::SetEnvironmentVariableW(L"LUMVEX_EXPECTED_DPI", L"144");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
