@@ -3,8 +3,9 @@
 
 Only the standard library is used, so the images can be remade anywhere: the picture
 (three colour filters in dark rims on light grey, a 113 x 65 Windows bitmap, 24 bits),
-the icon (.ico with 32x32 in 2 colours, 32x32 and 16x16 in 16 colours), and PNG icons
-and a scalable SVG icon for the desktop entry.
+the icon (.ico with 32x32 in 2 colours, 32x32 and 16x16 in 16 colours, and 20, 24, 40,
+48, 64 and 256 pixels in 32-bit colour for higher DPI), and PNG icons and a scalable SVG
+icon for the desktop entry.
 """
 import math
 import os
@@ -147,6 +148,24 @@ def ico_image(pixels, palette, bits):
     return info + table + bytes(colours) + bytes(mask)
 
 
+def ico_image32(pixels):
+    """One icon image in 32-bit colour with alpha: a DIB with doubled height, then the mask
+    for programs that ignore the alpha."""
+    height, width = len(pixels), len(pixels[0])
+    mask_stride = ((width + 7) // 8 + 3) & ~3
+    colours, mask = bytearray(), bytearray()
+    for row in reversed(pixels):
+        mline = bytearray(mask_stride)
+        for x, (r, g, b, a) in enumerate(row):
+            colours += bytes((b, g, r, a))
+            if a < 128:
+                mline[x // 8] |= 0x80 >> (x % 8)
+        mask += mline
+    info = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0,
+                       len(colours) + len(mask), 0, 0, 0, 0)
+    return info + bytes(colours) + bytes(mask)
+
+
 def icon_pixels(size):
     r = size * 0.22
     centres = [(size * 0.27, size * 0.36), (size * 0.73, size * 0.36), (size * 0.5, size * 0.72)]
@@ -158,8 +177,9 @@ def ico(images):
     offset = 6 + 16 * len(images)
     data = b""
     for size, colours, blob in images:
-        out += struct.pack("<BBBBHHII", size, size, colours % 256, 0, 1,
-                           {2: 1, 16: 4}[colours], len(blob), offset)
+        # A size of 256 is written as 0; 32-bit images have no colour count.
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, colours % 256, 0, 1,
+                           {2: 1, 16: 4, 0: 32}[colours], len(blob), offset)
         offset += len(blob)
         data += blob
     return out + data
@@ -210,9 +230,13 @@ def main():
     mono32 = [[(0, 0, 0, p[3]) if sum(p[:3]) < 150 else (255, 255, 255, p[3]) for p in row]
               for row in i32]
     with open(os.path.join(HERE, "lumvex.ico"), "wb") as f:
+        # The 32-bit sizes are what Windows picks at 125 % to 200 % and in Explorer's
+        # larger views; the 256 px image is stored as PNG, as Windows expects it.
         f.write(ico([(32, 2, ico_image(mono32, two, 1)),
                      (32, 16, ico_image(i32, PALETTE16, 4)),
-                     (16, 16, ico_image(i16, PALETTE16, 4))]))
+                     (16, 16, ico_image(i16, PALETTE16, 4))] +
+                    [(size, 0, ico_image32(icon_pixels(size))) for size in (20, 24, 40, 48, 64)] +
+                    [(256, 0, png(icon_pixels(256)))]))
 
     for size in (16, 32, 48, 64, 128, 256):
         with open(os.path.join(HERE, "lumvex-%d.png" % size), "wb") as f:

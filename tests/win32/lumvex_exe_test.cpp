@@ -261,30 +261,60 @@ TEST(LumvexExe, CarriesItsVersionIconAndManifest) {
     ASSERT_GE(group.size(), 6u);
     WORD header[3];
     std::memcpy(header, group.data(), sizeof header);
-    ASSERT_GE(header[2], 3);
-    ASSERT_GE(group.size(), 6u + 14u * header[2]);
     struct Image {
-        int width;
-        int height;
+        int size;
         int bitsPerPixel;
     };
-    Image const expected[] = {{32, 32, 1}, {32, 32, 4}, {16, 16, 4}};
-    for (int i = 0; i < 3; ++i) {
+    // The classic three, then 32-bit colour for higher DPI and Explorer's large views.
+    Image const expected[] = {{32, 1},  {32, 4},  {16, 4},  {20, 32}, {24, 32},
+                              {40, 32}, {48, 32}, {64, 32}, {256, 32}};
+    ASSERT_EQ(header[2], std::size(expected));
+    ASSERT_GE(group.size(), 6u + 14u * header[2]);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
         auto const* entry = reinterpret_cast<const unsigned char*>(group.data() + 6 + 14 * i);
         WORD bits = 0;
         WORD id = 0;
         std::memcpy(&bits, entry + 6, 2);
         std::memcpy(&id, entry + 12, 2);
-        EXPECT_EQ(entry[0], expected[i].width) << i;
-        EXPECT_EQ(entry[1], expected[i].height) << i;
+        EXPECT_EQ(entry[0], expected[i].size % 256) << i;  // 256 is written as 0
+        EXPECT_EQ(entry[1], expected[i].size % 256) << i;
         EXPECT_EQ(bits, expected[i].bitsPerPixel) << i;
-        // The image itself agrees: its bitmap header gives the same depth.
+        // The image itself agrees: its bitmap header, or for 256 px its PNG header (8 bits
+        // per channel, with alpha), gives the same size and depth.
         auto const image = resource(module, RT_ICON, MAKEINTRESOURCEW(id));
         ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER)) << i;
+        constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (std::memcmp(image.data(), kPng, sizeof kPng) == 0) {
+            auto const big = [&](std::size_t at) {
+                auto const* b = reinterpret_cast<const unsigned char*>(image.data() + at);
+                return (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+            };
+            EXPECT_EQ(big(16), expected[i].size) << i;  // IHDR: width, height, depth, type
+            EXPECT_EQ(big(20), expected[i].size) << i;
+            EXPECT_EQ(image[24], 8) << i;
+            EXPECT_EQ(image[25], 6) << i;  // red, green, blue and alpha
+            continue;
+        }
         BITMAPINFOHEADER bitmap;
         std::memcpy(&bitmap, image.data(), sizeof bitmap);
-        EXPECT_EQ(bitmap.biWidth, expected[i].width) << i;
+        EXPECT_EQ(bitmap.biWidth, expected[i].size) << i;
+        EXPECT_EQ(bitmap.biHeight, 2 * expected[i].size) << i;  // colours, then the mask
         EXPECT_EQ(bitmap.biBitCount, expected[i].bitsPerPixel) << i;
+    }
+    // Windows picks the sizes out of the group by itself, at any DPI.
+    for (int const pixels : {20, 24, 40, 48, 64, 256}) {
+        auto* const icon = static_cast<HICON>(
+            ::LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, 0));
+        ASSERT_NE(icon, nullptr) << pixels;
+        ICONINFO parts{};
+        ASSERT_TRUE(::GetIconInfo(icon, &parts)) << pixels;
+        BITMAP colours{};
+        ::GetObjectW(parts.hbmColor, sizeof colours, &colours);
+        EXPECT_EQ(colours.bmWidth, pixels);
+        EXPECT_EQ(colours.bmBitsPixel, 32) << pixels;
+        ::DeleteObject(parts.hbmColor);
+        ::DeleteObject(parts.hbmMask);
+        ::DestroyIcon(icon);
     }
     EXPECT_EQ(resource(module, RT_BITMAP, MAKEINTRESOURCEW(101)).size(), 22154u - 14u)
         << "the picture, less its file header";
