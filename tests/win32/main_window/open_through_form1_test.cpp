@@ -154,6 +154,8 @@ TEST_F(OpenThroughForm1, FillsAHiddenWordAndRevealsItWithTheOptionsOfTheMoment) 
         for (int id : c.clickedDuringScan) {
             ::PostMessageW(::GetDlgItem(form.handle(), id), BM_CLICK, 0, 0);
         }
+        // Without the header, a NUL early in it ends the reading, which is explained.
+        MessageBoxAnswer answer;
         EXPECT_EQ(open(form), OpenOutcome::Revealed) << c.name;
         EXPECT_EQ(
             ::SendMessageW(::GetDlgItem(form.handle(), Form1::kProgressBar1), PBM_GETPOS, 0, 0), 0)
