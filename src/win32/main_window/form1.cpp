@@ -12,6 +12,7 @@
 #include "win32/main_window/event_passing_document.h"
 #include "win32/main_window/file_open_dialog.h"
 #include "win32/main_window/note_window.h"
+#include "win32/main_window/scan_fiber.h"
 #include "win32/resource_ids.h"
 
 namespace lumvex {
@@ -19,6 +20,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"LumvexForm1";
 constexpr wchar_t kCaption[] = L"Lumvex 3";
+constexpr UINT_PTR kScanSliceTimer = 1;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
@@ -184,9 +186,10 @@ Form1::Form1(HINSTANCE instance, DocumentFactory& factory)
     options = std::make_unique<CheckBoxOptions>(check1, check2, check3);
     progress = std::make_unique<ProgressBarSink>(progressBar1);
     pump = std::make_unique<Win32EventPump>(pumpState);
+    scanFiber = std::make_unique<ScanFiber>(*pump);
     // Outermost, so that a hidden document discarded during one of its event passes is
     // never the one that passes them.
-    eventPassing = std::make_unique<EventPassingDocuments>(*documents, *pump, pacing);
+    eventPassing = std::make_unique<EventPassingDocuments>(*documents, scanFiber->pump(), pacing);
     openCommand =
         std::make_unique<OpenCommand>(*commonDialog1, *eventPassing, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
@@ -356,7 +359,10 @@ ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& doc
     // The note talks about this scan, and once its Word has the keyboard, keys meant for
     // the note would land in the text: it goes just before the document is shown.
     ForwardingDocument output(document, [this] { busyNote->close(); });
-    auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
+    ExtractResult result;
+    scanFiber->run([&] {
+        result = Extract(path, output, ScanContext{*options, *progress, scanFiber->pump()}, pacing);
+    });
     busyNote->close();  // also when the scan failed or the window is closing
     if (result.end == ScanEnd::Finished && result.status) {
         explainShortResult(result.summary);
@@ -455,6 +461,25 @@ LRESULT Form1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ::SetFocus(focused);
             }
             return 0;
+        // An open menu, or the window being moved or sized, runs the system's loop inside
+        // one of the scan's event passes: a timer lets the scan go on meanwhile.
+        case WM_ENTERMENULOOP:
+        case WM_ENTERSIZEMOVE:
+            if (scanFiber->waiting()) {
+                ::SetTimer(window, kScanSliceTimer, USER_TIMER_MINIMUM, nullptr);
+            }
+            break;
+        case WM_EXITMENULOOP:
+        case WM_EXITSIZEMOVE:
+            ::KillTimer(window, kScanSliceTimer);
+            break;
+        case WM_TIMER:
+            if (wParam == kScanSliceTimer) {
+                bool const ending = pumpState.windowClosing || pumpState.quitSeen;
+                scanFiber->resumeSlice(ending ? PumpResult::ProgramEnding : PumpResult::Continue);
+                return 0;
+            }
+            break;
         case WM_DROPFILES:
             openDropped(reinterpret_cast<HDROP>(wParam));
             return 0;

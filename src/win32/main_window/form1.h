@@ -16,6 +16,7 @@ namespace lumvex {
 class EventPassingDocuments;
 class HeldDocuments;
 class NoteWindow;
+class ScanFiber;
 
 // The main window: three options, the progress bar, the picture and the "&Datei" menu,
 // built from the platform's own controls. Places and sizes are kept in twips and turned
@@ -91,6 +92,7 @@ class Form1 final : private FileScan, private UserMessages {
     std::unique_ptr<ProgressBarSink> progress;
     PumpState pumpState;
     std::unique_ptr<Win32EventPump> pump;
+    std::unique_ptr<ScanFiber> scanFiber;  // the scan runs here, apart from modal loops
     std::unique_ptr<EventPassingDocuments> eventPassing;
     std::unique_ptr<OpenCommand> openCommand;
     ScanPacing pacing;

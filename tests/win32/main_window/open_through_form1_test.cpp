@@ -310,6 +310,71 @@ TEST_F(OpenThroughForm1, ClosingDuringALongNulRunQuitsTheHiddenWord) {
     EXPECT_LT(word.text().size(), nuls.size()) << "the NUL run went to its end";
 }
 
+// Counts what arrives, readably from another thread, and takes its time for every call,
+// as a document in another process does.
+class SlowCountingDocuments final : public DocumentFactory {
+  public:
+    CreatedDocument createDocument() override {
+        return {std::make_unique<Document>(units), Status::success()};
+    }
+    std::atomic<std::size_t> units{0};
+
+  private:
+    class Document final : public OutputDocument {
+      public:
+        explicit Document(std::atomic<std::size_t>& units) : units(units) {}
+        Status append(std::u16string_view text) override {
+            ::Sleep(2);
+            units += text.size();
+            return Status::success();
+        }
+        Status reveal() override { return Status::success(); }
+
+      private:
+        std::atomic<std::size_t>& units;
+    };
+};
+
+// The system runs an open menu in a loop of its own, inside one of the scan's event passes.
+TEST_F(OpenThroughForm1, KeepsScanningWhileTheDateiMenuIsOpen) {
+    auto const bigInput = folder.write("gross.bin", textLike(32 << 20));
+    SlowCountingDocuments documents;
+    Form1 form(instance, documents);
+    form.setFileDialog(std::make_unique<FixedFileDialog>(bigInput));
+    form.show(SW_SHOWNORMAL);
+    HWND const window = form.handle();
+    DWORD const windowThread = ::GetCurrentThreadId();
+    auto const menuOpen = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return ::GetGUIThreadInfo(windowThread, &info) && (info.flags & GUI_INMENUMODE) != 0;
+    };
+    bool menuSeen = false;
+    std::size_t before = 0;
+    std::size_t after = 0;
+    std::thread user([&] {
+        for (int waited = 0; waited < 60000 && documents.units == 0; waited += 5) {
+            ::Sleep(5);
+        }
+        ::PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 'd');  // Alt+D: "&Datei"
+        for (int waited = 0; waited < 10000 && !menuOpen(); waited += 5) {
+            ::Sleep(5);
+        }
+        menuSeen = menuOpen();
+        before = documents.units;
+        ::Sleep(500);
+        after = documents.units;
+        menuSeen = menuSeen && menuOpen();
+        ::SendMessageW(window, WM_CANCELMODE, 0, 0);  // closes the menu
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(open(form), OpenOutcome::ProgramEnding);
+    user.join();
+    EXPECT_EQ(form.messageLoop(), 0);  // takes the closed window's quit message
+    ASSERT_TRUE(menuSeen) << "the menu did not stay open";
+    EXPECT_GT(after, before) << "the scan held still under the open menu";
+}
+
 // Word has no status bar: a short result is explained in a message box once Word is shown.
 TEST_F(OpenThroughForm1, ExplainsAnEmptyOrCutShortResultOnceWordIsShown) {
     std::vector<std::uint8_t> nulAfterHeader = textLike(20000);
