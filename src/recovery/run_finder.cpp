@@ -365,12 +365,15 @@ RunFinder::RunFinder(RecoveredText& out, RecoveryOptions options)
       buffer(kDefaultKeep + kBlock + 4 * kChunk),
       vectors(haveAvx2()) {
     this->options.minLength = std::max<std::size_t>(options.minLength, 1);
-    lanes[0].width = 1;
-    lanes[0].wordLength = std::min(kWord8, this->options.minLength);
-    for (int i = 1; i < 3; ++i) {
-        lanes[i].width = 2;
-        lanes[i].alignment = i - 1;
-        lanes[i].wordLength = std::min(kWord16, this->options.minLength);
+    resetLanes();
+}
+
+void RunFinder::resetLanes() {
+    for (int i = 0; i < 3; ++i) {
+        lanes[i] = Lane{};
+        lanes[i].width = i == 0 ? 1 : 2;
+        lanes[i].alignment = i == 0 ? 0 : i - 1;
+        lanes[i].wordLength = std::min(i == 0 ? kWord8 : kWord16, options.minLength);
     }
 }
 
@@ -410,6 +413,21 @@ Status RunFinder::finish() {
         return status;
     }
     return emitter.flush();
+}
+
+Status RunFinder::endPart() {
+    if (auto status = finish(); !status) {
+        return status;
+    }
+    // What comes next starts afresh, at an even offset like every buffer.
+    bufferBase += static_cast<std::int64_t>(filled);
+    bufferBase += bufferBase & 1;
+    filled = processed = 0;
+    resetLanes();
+    closed.clear();
+    checkedUpTo = partStart = bufferBase;
+    maybeAt = -1;
+    return Status::success();
 }
 
 Status RunFinder::process(bool last) {
@@ -618,11 +636,11 @@ void RunFinder::followAgain(Lane& lane, std::int64_t chunkOffset) {
     lane.open = false;
     auto const width = lane.width;
     std::int64_t last = chunkOffset - (width == 2 && lane.alignment == 0 ? 2 : 1);
-    if (last < 0 || !inRunAt(lane, last)) {
+    if (last < partStart || !inRunAt(lane, last)) {
         return;
     }
     std::int64_t const dropBelow = checkedUpTo - std::int64_t(keepLimit);
-    std::int64_t const floor = std::max<std::int64_t>(dropBelow - width, 0);
+    std::int64_t const floor = std::max<std::int64_t>(dropBelow - width, partStart);
     while (last >= floor && inRunAt(lane, last)) {
         last -= width;
     }

@@ -44,6 +44,9 @@ class RunFinder {
     Status commit(std::size_t count);
     // The end of the input: closes the open runs and passes on what is left.
     Status finish();
+    // The same at the end of a part of the input (bytes that something else reads come
+    // next): no run goes on into the bytes fed after it.
+    Status endPart();
 
     // Bytes a long run may span before it is written out in part; small in tests.
     void setKeptBytesForTesting(std::size_t bytes) { keepLimit = bytes; }
@@ -80,6 +83,7 @@ class RunFinder {
     Status emit(std::int64_t start, std::int64_t end, int width);
     Status keepWithinLimit();
     Status process(bool last);
+    void resetLanes();
 
     RecoveryOptions options;
     std::size_t keepLimit;
@@ -91,6 +95,7 @@ class RunFinder {
     std::int64_t bufferBase = 0;   // file offset of buffer[0]; always even
     std::vector<Closed> closed;    // runs closed in the current chunk, to be written
     std::int64_t checkedUpTo = 0;  // where `keepWithinLimit` last looked
+    std::int64_t partStart = 0;    // offset of the first byte after the last `endPart`
     bool skipping = true;          // chunks without a word are passed over
     bool vectors;                  // AVX2 is there and used
     bool countInFull = false;      // a 16-bit run is counted to its end, verdict or not
