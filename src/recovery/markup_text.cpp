@@ -503,6 +503,8 @@ void MarkupText::onStart(std::string_view tagName, bool empty) {
             if (empty) {
                 lines.separate(cellDepth > 0 ? TextLines::kSpace : TextLines::kLine);
             } else {
+                // A paragraph within one (a note, a text box) stands apart from its text.
+                lines.separate(TextLines::kSpace);
                 ++paragraphDepth;
             }
         } else if (local == "s") {
@@ -541,6 +543,8 @@ void MarkupText::onStart(std::string_view tagName, bool empty) {
         }
     } else if (local == "br" || local == "cr") {
         lines.separate(TextLines::kLine);
+    } else if (local == "p") {
+        lines.separate(TextLines::kSpace);  // a text box's paragraph within a paragraph
     } else if (empty) {
         return;
     } else if (local == "tabs") {

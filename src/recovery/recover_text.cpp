@@ -28,7 +28,8 @@ class Salvage {
     Status toFinder(const std::uint8_t* bytes, std::size_t size);
     void keepCarry(const std::uint8_t* bytes, std::size_t size);
     // Where the bytes from `from` to `size` no longer go to the run finder: at the first
-    // record, or at the end less what may start one.
+    // record or the first that the block cuts off (`record.needMore`), or at the end less
+    // what may start one.
     std::size_t plainEnd(const std::uint8_t* bytes, std::size_t from, std::size_t size, bool last,
                          ZipRecord& record) const;
 
@@ -45,7 +46,7 @@ std::size_t Salvage::plainEnd(const std::uint8_t* bytes, std::size_t from, std::
     const std::uint8_t* const end = bytes + size;
     while ((at = findZipSignature(at, end)) != end) {
         record = checkZipRecord(at, std::size_t(end - at));
-        if (record.kind != ZipRecord::kNone || (record.needMore && !last)) {
+        if (record.kind != ZipRecord::kNone || record.needMore) {
             return std::size_t(at - bytes);
         }
         ++at;
@@ -71,7 +72,8 @@ Status Salvage::block(std::uint8_t* bytes, std::size_t size, bool last, bool inF
         // Most files: no record in the block, which the run finder takes where it is.
         auto const plain = plainEnd(bytes, 0, size, last, record);
         if (record.kind == ZipRecord::kNone) {
-            keepCarry(bytes + plain, size - plain);
+            // A record that the file's end cuts off is left out, like a whole one.
+            keepCarry(bytes + plain, last ? 0 : size - plain);
             return finder.commit(plain);
         }
         if (!side) {
@@ -83,9 +85,12 @@ Status Salvage::block(std::uint8_t* bytes, std::size_t size, bool last, bool inF
     std::size_t at = 0;
     while (at < size) {
         if (members.active()) {
-            at += members.take(bytes + at, size - at);
+            at += members.take(bytes + at, size - at, last);
             if (!members.status()) {
                 return members.status();
+            }
+            if (members.active()) {
+                break;  // all taken, or the rest goes again with the next block
             }
             continue;
         }
@@ -95,6 +100,9 @@ Status Salvage::block(std::uint8_t* bytes, std::size_t size, bool last, bool inF
         }
         at = plain;
         if (record.kind == ZipRecord::kNone) {
+            if (last) {
+                at = size;  // a record that the file's end cuts off is left out
+            }
             break;  // the end of the block, or a record that needs the next one
         }
         if (auto status = finder.endPart(); !status) {

@@ -195,7 +195,7 @@ Status ZipMemberReader::end() {
     return written;
 }
 
-std::size_t ZipMemberReader::take(const std::uint8_t* p, std::size_t size) {
+std::size_t ZipMemberReader::take(const std::uint8_t* p, std::size_t size, bool last) {
     switch (reading) {
         case Reading::None:
             return 0;
@@ -209,14 +209,22 @@ std::size_t ZipMemberReader::take(const std::uint8_t* p, std::size_t size) {
             return count;
         }
         case Reading::StoredToRecord: {
+            // Up to the next record; a record that the bytes cut off waits for the next.
             const std::uint8_t* at = p;
             const std::uint8_t* const end = p + size;
-            while ((at = findZipSignature(at, end)) != end &&
-                   checkZipRecord(at, std::size_t(end - at)).kind == ZipRecord::kNone) {
+            ZipRecord record;
+            while ((at = findZipSignature(at, end)) != end) {
+                record = checkZipRecord(at, std::size_t(end - at));
+                if (record.kind != ZipRecord::kNone || (record.needMore && !last)) {
+                    break;
+                }
                 ++at;
             }
+            if (at == end && !last) {
+                at = std::max(p, end - std::min<std::size_t>(size, 3));
+            }
             decoded(p, std::size_t(at - p));
-            if (at != end) {
+            if (record.kind != ZipRecord::kNone) {
                 endMember();
             }
             return std::size_t(at - p);

@@ -53,8 +53,10 @@ class ZipMemberReader {
     void begin(const ZipRecord& header);
     bool active() const { return reading != Reading::None; }
     // Takes the member's data from `p`: returns how much of it belonged to the member. The
-    // member ends (`active` turns false) at its end or where its data stops decoding.
-    std::size_t take(const std::uint8_t* p, std::size_t size);
+    // member ends (`active` turns false) at its end or where its data stops decoding. A
+    // member still going on may leave a few bytes that it needs again with the next ones,
+    // unless these are the `last`.
+    std::size_t take(const std::uint8_t* p, std::size_t size, bool last);
     // Ends the member where it stands (the input is over); writes what it decoded.
     Status end();
     // The first failed write of the member's text.
