@@ -1,7 +1,7 @@
 #include "qt/main_window/form1.h"
-#include "qt/main_window/command_line.h"
 #include "qt/main_window/file_open_dialog.h"
 #include "qt/main_window/icon_caching_style.h"
+#include "qt/main_window/start_arguments.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +20,7 @@
 
 #include "fixed_file_dialog.h"
 #include "qt/document_window/document_window.h"
+#include "qt/document_window/document_window_output.h"
 #include "qt/text_view/text_view.h"
 
 using namespace lumvex;
@@ -36,12 +37,22 @@ QList<DocumentWindow*> documentWindows() {
     return found;
 }
 
-// Document windows other than the one the form builds ahead for its next document.
-QList<DocumentWindow*> documentsOf(const Form1& form) {
+// Document windows other than the one built ahead for the next document.
+QList<DocumentWindow*> documentsOf(const DocumentWindowFactory& factory) {
     auto found = documentWindows();
-    found.removeAll(form.preparedDocument());
+    found.removeAll(factory.preparedWindow());
     return found;
 }
+
+// For tests of the window alone: nothing is built ahead, and an open fails.
+class NoDocuments final : public PreparingDocumentFactory {
+  public:
+    CreatedDocument createDocument() override {
+        return {nullptr, Error{ErrorCode::DocumentFailed, {}, "not in this test"}};
+    }
+    void prepareNext() override {}
+    void dropPrepared() override {}
+};
 
 QList<DocumentWindow*> visibleDocuments() {
     QList<DocumentWindow*> found;
@@ -81,6 +92,9 @@ class Form1Test : public QObject {
 
   private:
     QTemporaryDir folder;
+    NoDocuments none;
+    // The documents of one test, numbered from "Dokument1" on as in a new program.
+    std::unique_ptr<DocumentWindowFactory> documents;
 
     std::filesystem::path writeInput(const char* name, const std::string& bytes) {
         auto const path = std::filesystem::path(folder.filePath(name).toStdString());
@@ -91,7 +105,7 @@ class Form1Test : public QObject {
     // A form whose scan hands control to the window after every slice, so that things
     // done "during the scan" land in the middle of it.
     std::unique_ptr<Form1> formFor(const std::filesystem::path& input) {
-        auto form = std::make_unique<Form1>();
+        auto form = std::make_unique<Form1>(*documents);
         form->setFileDialog(std::make_unique<testing::FixedFileDialog>(input));
         form->setScanPacing({std::chrono::nanoseconds(0), 4096, 4096});
         form->show();
@@ -115,7 +129,11 @@ class Form1Test : public QObject {
     }
 
   private slots:
-    void cleanup() { qDeleteAll(documentWindows()); }
+    void init() { documents = std::make_unique<DocumentWindowFactory>(); }
+    void cleanup() {
+        qDeleteAll(documentWindows());
+        documents.reset();
+    }
 
     void layout_data() {
         QTest::addColumn<QString>("name");
@@ -135,7 +153,7 @@ class Form1Test : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QRect, place);
-        Form1 form;
+        Form1 form(none);
         auto* control = form.findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->geometry(), place);
@@ -145,7 +163,7 @@ class Form1Test : public QObject {
     }
 
     void windowAndTabOrder() {
-        Form1 form;
+        Form1 form(none);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QString("Lumvex 3"));
@@ -169,7 +187,7 @@ class Form1Test : public QObject {
     }
 
     void boxesCheckedBeforeFirstShown() {
-        Form1 form;
+        Form1 form(none);
         QVERIFY(!form.isVisible());
         for (auto const* name : {"Check1", "Check2", "Check3"}) {
             QVERIFY2(form.findChild<QCheckBox*>(name)->isChecked(), name);
@@ -177,7 +195,7 @@ class Form1Test : public QObject {
     }
 
     void menu() {
-        Form1 form;
+        Form1 form(none);
         auto* datei = form.findChild<QMenu*>("DateiMnu");
         QVERIFY(datei);
         QCOMPARE(form.menuBar()->actions().size(), 1);
@@ -229,7 +247,7 @@ class Form1Test : public QObject {
     }
 
     void beendenClosesAtOnce() {
-        Form1 form;
+        Form1 form(*documents);
         form.show();
         trigger(form, "BeendenMnu");
         QVERIFY(!form.isVisible());
@@ -274,7 +292,7 @@ class Form1Test : public QObject {
     void nextDocumentIsBuiltAheadWhileIdle() {
         auto form = formFor(writeInput("ahead.bin", std::string(2000, 'z')));
         QCoreApplication::processEvents();
-        QPointer<DocumentWindow> ahead = form->preparedDocument();
+        QPointer<DocumentWindow> ahead = documents->preparedWindow();
         QVERIFY(ahead);
         QVERIFY(!ahead->isVisible());
         QCOMPARE(ahead->editor().text(), u"\n");
@@ -287,7 +305,7 @@ class Form1Test : public QObject {
         QCOMPARE(shown[0]->editor().text().size(), 1 + 2000 - 1536u);
 
         QCoreApplication::processEvents();
-        QPointer<DocumentWindow> next = form->preparedDocument();
+        QPointer<DocumentWindow> next = documents->preparedWindow();
         QVERIFY(next && next != ahead);
         form->close();  // the window built ahead goes with the form; the document stays
         QVERIFY(!next);
@@ -311,7 +329,7 @@ class Form1Test : public QObject {
         auto form = formFor(std::filesystem::path(folder.filePath("missing.bin").toStdString()));
         trigger(*form, "ÖffnenMnu");
         QCOMPARE(form->lastOutcome(), OpenOutcome::Failed);
-        QVERIFY(documentsOf(*form).isEmpty());
+        QVERIFY(documentsOf(*documents).isEmpty());
         auto* box = form->findChild<QMessageBox*>();
         QVERIFY(box);
         QVERIFY2(box->text().contains("konnte nicht ge\u00F6ffnet werden"),
@@ -392,7 +410,7 @@ class Form1Test : public QObject {
 
     // Space right after start-up belongs to "Header entfernen", the lowest tab index.
     void focusStartsOnCheck1() {
-        Form1 form;
+        Form1 form(none);
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -419,7 +437,7 @@ class Form1Test : public QObject {
     void indicatorsFitInsideTheirBoxes() {
         QFETCH(QString, name);
         QFETCH(int, dpi);
-        Form1 form;
+        Form1 form(none);
         auto* box = form.findChild<QCheckBox*>(name);
         // The styles scale their indicators by the dpi of the font they draw with.
         QImage device(1, 1, QImage::Format_RGB32);
@@ -445,7 +463,7 @@ class Form1Test : public QObject {
     // not shown. Drags of more than one file or of no local file are refused.
     void droppedFileIsOpenedWithoutTheDialog() {
         auto const input = writeInput("dropped.txt", std::string(1536, 'H') + "Fallen gelassen");
-        Form1 form;
+        Form1 form(*documents);
         auto dialog = std::make_unique<testing::FixedFileDialog>(std::filesystem::path());
         auto* asked = dialog.get();
         form.setFileDialog(std::move(dialog));
@@ -474,7 +492,7 @@ class Form1Test : public QObject {
         QVERIFY(asked->path.empty());  // the stand-in dialog was never the source
     }
 
-    void commandLineNamesAtMostOneFile_data() {
+    void startArgumentsNameAtMostOneFile_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("tooMany");
@@ -484,11 +502,11 @@ class Form1Test : public QObject {
         QTest::newRow("two") << QStringList{"lumvex", "a", "b"} << QString() << true;
     }
 
-    void commandLineNamesAtMostOneFile() {
+    void startArgumentsNameAtMostOneFile() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
         QFETCH(bool, tooMany);
-        auto const line = readCommandLine(arguments);
+        auto const line = readStartArguments(arguments);
         QCOMPARE(line.file.value_or(QString()), file);
         QCOMPARE(line.tooMany, tooMany);
     }
@@ -496,9 +514,9 @@ class Form1Test : public QObject {
     // `lumvex FILE`: the file named on the command line opens as the program starts.
     void fileFromTheCommandLineIsOpened() {
         auto const input = writeInput("given.txt", std::string(1536, 'H') + "Argument");
-        Form1 form;
+        Form1 form(*documents);
         form.show();
-        auto const line = readCommandLine({"lumvex", QString::fromStdString(input.string())});
+        auto const line = readStartArguments({"lumvex", QString::fromStdString(input.string())});
         QVERIFY(line.file);
         form.openFile(*line.file);
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);

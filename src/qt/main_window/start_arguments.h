@@ -7,11 +7,11 @@
 namespace lumvex {
 
 // What `lumvex [FILE]` asks for, once Qt has taken its own options out.
-struct CommandLine {
+struct StartArguments {
     std::optional<QString> file;  // to open at start-up as if chosen in the dialog
     bool tooMany = false;         // more than one file: refused, the open command takes one
 };
 
-CommandLine readCommandLine(const QStringList& arguments);
+StartArguments readStartArguments(const QStringList& arguments);
 
 }  // namespace lumvex
