@@ -14,9 +14,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs: compiler, build tools, test and benchmark libraries, and zlib, which
-# salvage inflates the members of office documents with.
-LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev)
+# What every build needs: compiler, build tools, test and benchmark libraries, zlib, which
+# salvage inflates the members of office documents with, and libxml2, which a benchmark sets
+# against salvage's own XML scanner.
+LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libxml2-dev)
 
 # What the tests need besides: the office suite that writes the documents, spreadsheets and
 # presentations that the salvage tests read, and unzip to read back the zip of OpenDocument

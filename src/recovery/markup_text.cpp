@@ -45,9 +45,19 @@ std::string_view localName(std::string_view name) {
 }
 
 // Bytes that end a tag's name or an attribute's name.
+constexpr std::array<bool, 256> kNameEnds = [] {
+    std::array<bool, 256> ends{};
+    for (int byte = 0; byte <= ' '; ++byte) {
+        ends[std::size_t(byte)] = true;
+    }
+    for (char c : {'/', '>', '<', '=', '"', '\''}) {
+        ends[static_cast<unsigned char>(c)] = true;
+    }
+    return ends;
+}();
+
 bool isNameEnd(std::uint8_t byte) {
-    return byte <= ' ' || byte == '/' || byte == '>' || byte == '<' || byte == '=' || byte == '"' ||
-           byte == '\'';
+    return kNameEnds[byte];
 }
 
 }  // namespace
@@ -136,12 +146,20 @@ void MarkupText::finish() {
 void MarkupText::text(const std::uint8_t*& p, const std::uint8_t* end) {
     if (!takingText()) {
         auto const* open = static_cast<const std::uint8_t*>(std::memchr(p, '<', size_t(end - p)));
-        if (open == nullptr) {
-            p = end;
-            return;
+        auto const* const stop = open == nullptr ? end : open;
+        // Kept in case damage took the tag that opened the text: its closing tag tells.
+        auto const size = std::size_t(stop - p);
+        if (orphanLength + size <= kOrphanKept) {
+            std::memcpy(orphan + orphanLength, p, size);
+            orphanLength += size;
+        } else {
+            orphanLength = kOrphanKept + 1;
         }
-        p = open + 1;
-        state = State::TagOpen;
+        p = stop;
+        if (open != nullptr) {
+            ++p;
+            state = State::TagOpen;
+        }
         return;
     }
     while (p < end) {
@@ -300,12 +318,47 @@ void MarkupText::attribute() {
     }
 }
 
+// Character data that stood where no text was taken, followed by the closing tag of a
+// text element that never opened: damage took the opening tag, and this was its text.
+void MarkupText::takeOrphan() {
+    for (std::size_t i = 0; i < orphanLength; ++i) {
+        std::uint8_t const byte = orphan[i];
+        if (byte == '&') {
+            referenceLength = 0;
+            std::size_t k = i + 1;
+            while (k < orphanLength && orphan[k] != ';' && referenceLength < kReferenceKept) {
+                reference[referenceLength++] = static_cast<char>(orphan[k++]);
+            }
+            if (k < orphanLength && orphan[k] == ';') {
+                endReference();
+                i = k;
+                continue;
+            }
+        }
+        characterData(byte);
+    }
+    partialNeeds = 0;
+}
+
 void MarkupText::endTag() {
     state = State::Text;
+    auto const orphanText = orphanLength <= kOrphanKept ? orphanLength : 0;
+    orphanLength = 0;
     if (nameLength == 0 || nameLength > kNameKept) {
         return;  // no name, or longer than any name the rules know
     }
     std::string_view const tagName(name, nameLength);
+    if (closing && orphanText > 0 && skipDepth == 0) {
+        auto const local = localName(tagName);
+        bool const textElement = kind == MarkupKind::OpenDocument
+                                     ? paragraphDepth == 0 && (local == "p" || local == "h")
+                                     : !inText && local == "t";
+        if (textElement) {
+            orphanLength = orphanText;
+            takeOrphan();
+            orphanLength = 0;
+        }
+    }
     if (closing) {
         onEnd(tagName);
     } else {
@@ -382,6 +435,11 @@ void MarkupText::tag(const std::uint8_t*& p, const std::uint8_t* end) {
                 break;
             }
             case State::TagBody:
+                if (byte <= ' ') {
+                    while (++p < end && *p <= ' ') {
+                    }
+                    break;
+                }
                 ++p;
                 if (byte == '>') {
                     endTag();
@@ -402,16 +460,20 @@ void MarkupText::tag(const std::uint8_t*& p, const std::uint8_t* end) {
                     state = State::AttributeName;
                 }
                 break;
-            case State::AttributeName:
-                if (isNameEnd(byte)) {
-                    state = State::TagBody;
-                } else {
+            case State::AttributeName: {
+                const std::uint8_t* q = p;
+                while (q < end && !isNameEnd(*q)) {
                     if (attributeNameLength < kNameKept) {
-                        attributeName[attributeNameLength++] = static_cast<char>(byte);
+                        attributeName[attributeNameLength++] = static_cast<char>(*q);
                     }
-                    ++p;
+                    ++q;
+                }
+                p = q;
+                if (p < end) {
+                    state = State::TagBody;
                 }
                 break;
+            }
             case State::AttributeValue: {
                 const std::uint8_t* q = p;
                 while (q < end && *q != quote && *q != '<') {
@@ -453,13 +515,25 @@ void MarkupText::tag(const std::uint8_t*& p, const std::uint8_t* end) {
                         break;
                     }
                 }
-                if (byte == '[') {
+                if (byte == '<') {
+                    state = State::DeclarationOpen;
+                } else if (byte == '[') {
                     ++bracketDepth;
                 } else if (byte == ']') {
                     bracketDepth = std::max(bracketDepth - 1, 0);
                 } else if (byte == '>' && bracketDepth == 0) {
                     state = State::Text;
                     return;
+                }
+                break;
+            case State::DeclarationOpen:
+                // Within a document type declaration only "<!" and "<?" open anything; other
+                // bytes mean that damage made the declaration, and a tag starts here.
+                if (byte == '!' || byte == '?') {
+                    ++p;
+                    state = State::Declaration;
+                } else {
+                    state = State::TagOpen;
                 }
                 break;
             case State::Comment:

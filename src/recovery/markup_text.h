@@ -89,18 +89,21 @@ class MarkupText {
         AttributeValue,
         Comment,
         CData,
-        Declaration,  // <!DOCTYPE …> and other <!…>, up to its '>'
-        Instruction,  // <?…?>
+        Declaration,      // <!DOCTYPE …> and other <!…>, up to its '>'
+        DeclarationOpen,  // after a '<' within a declaration
+        Instruction,      // <?…?>
     };
     static constexpr std::size_t kNameKept = 24;
     static constexpr std::size_t kValueKept = 24;
     static constexpr std::size_t kReferenceKept = 12;
+    static constexpr std::size_t kOrphanKept = 4096;
 
     void text(const std::uint8_t*& p, const std::uint8_t* end);
     void tag(const std::uint8_t*& p, const std::uint8_t* end);
     void characterData(std::uint8_t byte);
     void decodedUnit(char32_t code);
     void endReference();
+    void takeOrphan();
     void beginTag();
     void endTag();
     void attribute();
@@ -129,6 +132,9 @@ class MarkupText {
     int bracketDepth = 0;
     char reference[kReferenceKept];
     std::size_t referenceLength = 0;
+    // Character data since the last tag where no text was taken; more than fits is dropped.
+    std::uint8_t orphan[kOrphanKept];
+    std::size_t orphanLength = 0;
     // UTF-8 being decoded.
     char32_t partial = 0;
     int partialNeeds = 0;

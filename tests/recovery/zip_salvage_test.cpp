@@ -76,6 +76,13 @@ TEST(MarkupText, TakesTheTextOutOfEachKindOfMember) {
                   "<w:p><w:t>vor</w:t></w:p>\x8F<\x01<<<w:p><w:r a=\"<w:t>eins</w:t><w:r "
                   "<w:t>zwei</w:t></w:p>",
                   u"vor\neinszwei\n"},
+             Case{"text whose opening tag damage took, told by its closing tag", WordProcessing,
+                  "<w:p><w:t>eins</w:t><w:rPr>\x01zwei &amp; drei</w:t><w:rPr/>nicht</w:p>"
+                  "<text:p>auch nicht</text:p>",
+                  u"eins zwei & drei\n"},
+             Case{"the same in OpenDocument", OpenDocument,
+                  "<office:text>\x01vorne</text:p><text:p>hinten</text:p></office:text>",
+                  u"vorne\nhinten\n"},
              Case{"what is not UTF-8 is left out", WordProcessing,
                   "<w:t>a\xFF"
                   "b\xC3(c\xC0\xAF"
