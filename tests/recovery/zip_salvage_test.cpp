@@ -6,6 +6,7 @@
 #include "recovery/markup_text.h"
 #include "recovery/zip_members.h"
 #include "recovery_test_support.h"
+#include "zip_checks.h"
 #include "zip_fixture.h"
 
 namespace lumvex::testing {
@@ -292,6 +293,37 @@ TEST(ZipSalvage, ADeflateBombIsReadAsItComesWithoutKeepingIt) {
     ASSERT_TRUE(recovery::recoverText(source, out, pump).status);
     EXPECT_EQ(out.units, 2 * count);
     EXPECT_LE(out.longest, 8192u) << "written in pieces, not gathered";
+}
+
+// What the fuzzer checks, on inputs of each of its shapes; what it finds is kept here as a
+// named case.
+TEST(ZipSalvage, FuzzChecksHoldForEachShapeOfInput) {
+    struct Case {
+        const char* name;
+        std::string input;
+    };
+    std::string const xml =
+        "<w:p><w:t>Gr\xC3\xB6\xC3\x9F"
+        "e &amp; Weite</w:t></w:p>";
+    for (auto const& c : {
+             Case{"plain bytes", "\x00text in a file, not in a zip\x00\x01"},
+             Case{"deflated member", std::string("\x01\x00\x80\x00") + xml},
+             Case{"stored member with a descriptor", std::string("\x07\x04\x80\x00") + xml},
+             Case{"cut in the member", std::string("\x09\x00\x50\x00") + xml},
+             Case{"garbled in the member", std::string("\x11\x04\x48\x05") + xml},
+             Case{"bytes in front", std::string("\x21\x02\x00\x21") + xml},
+         }) {
+        auto const file = fileFromFuzzInput(reinterpret_cast<const std::uint8_t*>(c.input.data()),
+                                            c.input.size());
+        auto const* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+        for (std::size_t read : {1, 7, 64}) {
+            EXPECT_EQ(checkSalvageReads(bytes, file.size(), read), "") << c.name << ", " << read;
+            EXPECT_EQ(checkMarkupPieces(reinterpret_cast<const std::uint8_t*>(xml.data()),
+                                        xml.size(), read),
+                      "")
+                << c.name;
+        }
+    }
 }
 
 }  // namespace
