@@ -7,6 +7,7 @@
 #include "kernels/processor.h"
 #include "kernels/text_ranges_avx2.h"
 #include "recovery/character_classes.h"
+#include "recovery/number_table.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <immintrin.h>
@@ -762,9 +763,17 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
     return run;
 }
 
-bool RunFinder::looksLikeText(const Measure& run) const {
-    return run.readable >= std::int64_t(options.minLength) &&
-           2 * run.letters >= run.readable - run.spaces;
+bool RunFinder::looksLikeText(const Measure& run, int width) const {
+    if (run.readable < std::int64_t(options.minLength)) {
+        return false;
+    }
+    if (2 * run.letters >= run.readable - run.spaces) {
+        return true;
+    }
+    // Few letters: text only as a table of figures.
+    auto const* bytes = buffer.data() + (run.start - bufferBase);
+    return looksLikeNumberTable(bytes, static_cast<std::size_t>((run.end - run.start) / width),
+                                width);
 }
 
 void RunFinder::close(Lane& lane, std::int64_t end) {
@@ -789,7 +798,7 @@ Status RunFinder::writeClosed() {
         if (run.streaming) {
             // Its start was text; what follows to its end belongs to it, whatever it holds.
             run.end = measured.end;
-        } else if (looksLikeText(measured)) {
+        } else if (looksLikeText(measured, run.width)) {
             run.start = measured.start;
             run.end = measured.end;
         } else {
@@ -827,7 +836,7 @@ Status RunFinder::keepWithinLimit() {
         // The open run reaches the last unit of the last chunk.
         std::int64_t const end = done + (lane.width == 2 ? lane.alignment : 0);
         auto const measured = measure(lane.start, end, lane.width);
-        if (!lane.streaming && !(lane.hasWord && looksLikeText(measured))) {
+        if (!lane.streaming && !(lane.hasWord && looksLikeText(measured, lane.width))) {
             lane.dropped = true;
             continue;
         }

@@ -25,7 +25,8 @@ struct RecoveryOptions {
 // A run looks like text when it has `minLength` readable characters, holds a word
 // (four lowercase letters in a row in 8-bit text, three letters in 16-bit text, fewer
 // when `minLength` is smaller) and letters make up at least half of its visible
-// characters. That keeps out the tables, sector numbers and random bytes of binary files.
+// characters, or it is a table of figures (`looksLikeNumberTable`). That keeps out the
+// tables, sector numbers and random bytes of binary files.
 //
 // Memory stays fixed: a run that grows beyond what the finder keeps is written as far as
 // it goes (or dropped, when it does not look like text by then) and continued on the same
@@ -78,7 +79,7 @@ class RunFinder {
                   std::int64_t chunkOffset);
     void close(Lane& lane, std::int64_t end);
     Measure measure(std::int64_t start, std::int64_t end, int width) const;
-    bool looksLikeText(const Measure& run) const;
+    bool looksLikeText(const Measure& run, int width) const;
     Status writeClosed();
     Status emit(std::int64_t start, std::int64_t end, int width);
     Status keepWithinLimit();

@@ -72,6 +72,25 @@ inline std::vector<Sample> baseSamples() {
     };
 }
 
+// A table of figures under a title and a header row: a document whose text is mostly digits.
+inline Sample numberTable() {
+    Sample sample{
+        "zahlen", {u"Umsatz je Quartal"}, {{u"Jahr", u"Q1", u"Q2", u"Q3", u"Q4", u"Summe"}}};
+    for (int year = 1990; year < 2030; ++year) {
+        auto number = [](long value) {
+            auto const text =
+                std::to_string(value / 100) + "," + std::to_string(100 + value % 100).substr(1);
+            return std::u16string(text.begin(), text.end());
+        };
+        auto const name = std::to_string(year);
+        long const base = (year * 7919L) % 100000;
+        sample.table.push_back({std::u16string(name.begin(), name.end()), number(base),
+                                u"-" + number(base / 3), number(base * 2), number(base / 7) + u" %",
+                                number(base * 3 - base / 3 + base / 7)});
+    }
+    return sample;
+}
+
 // Documents of a few pages: the text then takes up most of the file, as in real ones,
 // so that damage hits text and structure alike.
 inline std::vector<Sample> samples() {

@@ -111,6 +111,7 @@ std::map<std::string, Bytes> documents(const Format& format) {
         for (auto const& sample : samples()) {
             sources.push_back(format.source(sample));
         }
+        sources.push_back(format.source(numberTable()));
         documents =
             convertedDocuments(fs::path(LUMVEX_TEST_DOCUMENTS_DIR) / format.extension, sources,
                                format.conversion, std::string(".") + format.extension);
@@ -314,6 +315,18 @@ TEST_P(OfficeDocuments, IntactDocumentsGiveEveryWordInOrderAndLittleElse) {
         // Only the document's text: no member names, styles or settings.
         EXPECT_LE(found.size(), known.size() + known.size() / 50) << sample.name;
     }
+}
+
+TEST_P(OfficeDocuments, ATableOfFiguresComesOutWhole) {
+    auto const table = numberTable();
+    auto const& file = docs[table.name];
+    auto const found = wordsOf(salvageBytes(file));
+    if (std::string(GetParam().extension) == "xlsx") {
+        // The sheet keeps the figures as numbers of its own notation: the text cells only.
+        EXPECT_EQ(recall(wordsOf(u"Umsatz je Quartal Jahr Q1 Q2 Q3 Q4 Summe"), found), 1.0);
+        return;
+    }
+    EXPECT_EQ(recall(knownWords(table, GetParam().extension, file), found), 1.0);
 }
 
 TEST_P(OfficeDocuments, DamagedDocumentsGiveEveryWordBeforeTheDamage) {

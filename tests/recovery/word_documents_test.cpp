@@ -35,6 +35,7 @@ std::map<std::string, Bytes> documents() {
         for (auto const& sample : samples()) {
             sources.push_back({std::string(sample.name) + ".html", html(sample)});
         }
+        sources.push_back({"zahlen.html", html(numberTable())});
         made = convertedDocuments(LUMVEX_TEST_DOCUMENTS_DIR, sources,
                                   "--infilter='HTML (StarWriter)' --convert-to 'doc:MS Word 97'",
                                   ".doc");
@@ -68,6 +69,13 @@ TEST_F(WordDocuments, IntactDocumentsGiveEveryWordInOrder) {
         auto const known = wordsOf(storedText(sample));
         EXPECT_EQ(recall(known, recoveredWords(docs[sample.name])), 1.0) << sample.name;
     }
+}
+
+// Its text is one run of mostly digits, signs and marks: too few letters for prose.
+TEST_F(WordDocuments, ATableOfFiguresComesOutWhole) {
+    auto const table = numberTable();
+    auto const found = recoveredWords(docs[table.name]);
+    EXPECT_EQ(recall(wordsOf(storedText(table)), found), 1.0);
 }
 
 // Where a document keeps its text, so that the words that damage left intact are known.
