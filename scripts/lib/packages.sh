@@ -15,8 +15,9 @@ ensure_packages() {
 }
 
 # What every build needs: compiler, build tools, test and benchmark libraries, zlib, which
-# salvage inflates the members of office documents with, and libxml2, which a benchmark sets
-# against salvage's own XML scanner.
+# deflates the OpenDocument files that the native build's formats library writes and inflates
+# the members of office documents in salvage, and libxml2, which a benchmark sets against
+# salvage's own XML scanner.
 LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libxml2-dev)
 
 # What the tests need besides: the office suite that writes the documents, spreadsheets and
@@ -24,9 +25,8 @@ LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-de
 # files.
 LUMVEX_TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui unzip)
 
-# What the window needs: Qt 6 widgets and test library, Qt's German texts, a font, and
-# zlib's checksum for the zip of OpenDocument files.
-LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core zlib1g-dev)
+# What the window needs: Qt 6 widgets and test library, Qt's German texts and a font.
+LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 
 # The Windows cross build and its tests under Wine: mingw-w64, GoogleTest's sources to
 # build for the target, zlib for the target, Wine, and a virtual X server for tests that need

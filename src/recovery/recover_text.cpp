@@ -118,6 +118,7 @@ Status Salvage::block(std::uint8_t* bytes, std::size_t size, bool last, bool inF
 }
 
 RecoveryOutcome Salvage::run(ByteSource& file, EventPump& pump) {
+    std::int64_t read = 0;
     for (;;) {
         // A member's data is read aside; everything else where the run finder reads it.
         bool const inFinder = !members.active();
@@ -135,6 +136,7 @@ RecoveryOutcome Salvage::run(ByteSource& file, EventPump& pump) {
         if (auto status = file.read(room.subspan(carried), count); !status) {
             return {false, status};
         }
+        read += static_cast<std::int64_t>(count);
         bool const last = count == 0;
         std::size_t const size = carried + count;
         carried = 0;
@@ -151,7 +153,7 @@ RecoveryOutcome Salvage::run(ByteSource& file, EventPump& pump) {
     if (auto status = members.end(); !status) {
         return {false, status};
     }
-    return {false, finder.finish()};
+    return {false, finder.finish(), file.shrankTo(read)};
 }
 
 }  // namespace
