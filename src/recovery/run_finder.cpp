@@ -7,6 +7,7 @@
 #include "kernels/processor.h"
 #include "kernels/text_ranges_avx2.h"
 #include "recovery/character_classes.h"
+#include "recovery/format_records.h"
 #include "recovery/number_table.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -17,7 +18,10 @@
 namespace lumvex::recovery {
 namespace {
 
-constexpr std::size_t kChunk = 64;           // bytes classified at once, one bit each
+constexpr std::size_t kChunk = 64;  // bytes classified at once, one bit each
+// Bytes after a chunk that must be there before it is classified: the records around a
+// run that closes in it are looked at (`isFormatRecord`) as far as the run's start and 72.
+constexpr std::size_t kLookahead = kChunk + 72;
 constexpr std::size_t kBlock = 1024 * 1024;  // bytes taken in between two compactions
 constexpr std::size_t kDefaultKeep = 64 * 1024;
 constexpr std::size_t kWord8 = 4;   // lowercase letters in a row that prove 8-bit text
@@ -443,8 +447,9 @@ Status RunFinder::endPart() {
 }
 
 Status RunFinder::process(bool last) {
-    // A chunk needs the byte after it for the 16-bit unit at its last offset.
-    while (filled - processed > kChunk || (last && processed < filled)) {
+    // A chunk needs the byte after it for the 16-bit unit at its last offset, and the
+    // records around its runs a few more.
+    while (filled - processed > kLookahead || (last && processed < filled)) {
         processed = std::min(processed + processChunk(processed, last), filled);
         if (!closed.empty()) {
             if (auto status = writeClosed(); !status) {
@@ -801,6 +806,20 @@ void RunFinder::close(Lane& lane, std::int64_t end) {
     closed.push_back({lane.start, end, lane.width, lane.streaming});
 }
 
+// The bytes looked at around a run are the same whatever pieces the input came in: those
+// from the run's end back to what the finder keeps at least, and after it what
+// `kLookahead` holds.
+bool RunFinder::formatRecord(std::int64_t start, std::int64_t end, int width) const {
+    std::int64_t const floor = std::max({bufferBase, partStart, end - std::int64_t(keepLimit)});
+    if (start < floor) {
+        return false;
+    }
+    auto const from = static_cast<std::size_t>(floor - bufferBase);
+    std::span<const std::uint8_t> const around(buffer.data() + from, filled - from);
+    return isFormatRecord(around, static_cast<std::size_t>(start - floor),
+                          static_cast<std::size_t>(end - floor), width);
+}
+
 Status RunFinder::writeClosed() {
     // In file order of their text: controls at a run's start do not count.
     std::size_t kept = 0;
@@ -809,7 +828,8 @@ Status RunFinder::writeClosed() {
         if (run.streaming) {
             // Its start was text; what follows to its end belongs to it, whatever it holds.
             run.end = measured.end;
-        } else if (looksLikeText(measured, run.width)) {
+        } else if (looksLikeText(measured, run.width) &&
+                   !formatRecord(measured.start, measured.end, run.width)) {
             run.start = measured.start;
             run.end = measured.end;
         } else {

@@ -26,7 +26,9 @@ struct RecoveryOptions {
 // (four lowercase letters in a row in 8-bit text, three letters in 16-bit text, fewer
 // when `minLength` is smaller) and letters make up at least half of its visible
 // characters, or it is a table of figures (`looksLikeNumberTable`). That keeps out the
-// tables, sector numbers and random bytes of binary files.
+// tables, sector numbers and random bytes of binary files. A run that is a name the file
+// format keeps for itself (`isFormatRecord`: directory entries, style and font names) is
+// left out too.
 //
 // Memory stays fixed: a run that grows beyond what the finder keeps (64 KiB, or twice
 // `minLength` bytes where that is more, so that a run can reach `minLength` 16-bit
@@ -81,6 +83,7 @@ class RunFinder {
     void close(Lane& lane, std::int64_t end);
     Measure measure(std::int64_t start, std::int64_t end, int width) const;
     bool looksLikeText(const Measure& run, int width) const;
+    bool formatRecord(std::int64_t start, std::int64_t end, int width) const;
     Status writeClosed();
     Status emit(std::int64_t start, std::int64_t end, int width);
     Status keepWithinLimit();

@@ -64,10 +64,17 @@ class WordDocuments : public ::testing::Test {
     std::map<std::string, Bytes> docs;
 };
 
-TEST_F(WordDocuments, IntactDocumentsGiveEveryWordInOrder) {
+TEST_F(WordDocuments, IntactDocumentsGiveEveryWordInOrderAndLittleElse) {
     for (auto const& sample : samples()) {
         auto const known = wordsOf(storedText(sample));
-        EXPECT_EQ(recall(known, recoveredWords(docs[sample.name])), 1.0) << sample.name;
+        auto const found = recoveredWords(docs[sample.name]);
+        EXPECT_EQ(recall(known, found), 1.0) << sample.name;
+        // Not the directory's stream names, nor the style and font names: at most the
+        // title and the like from the document's properties.
+        auto const others = std::count_if(found.begin(), found.end(), [&](const auto& word) {
+            return std::find(known.begin(), known.end(), word) == known.end();
+        });
+        EXPECT_LE(others, 2) << sample.name;
     }
 }
 
