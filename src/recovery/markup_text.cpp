@@ -116,6 +116,33 @@ MarkupKind markupKindOf(std::string_view name) {
     return MarkupKind::None;
 }
 
+MarkupKind markupKindOfRoot(std::string_view root) {
+    using enum MarkupKind;
+    struct Root {
+        std::string_view name;
+        MarkupKind kind;
+    };
+    static constexpr Root roots[] = {
+        {"w:document", WordProcessing},
+        {"w:hdr", WordProcessing},
+        {"w:ftr", WordProcessing},
+        {"w:footnotes", WordProcessing},
+        {"w:endnotes", WordProcessing},
+        {"w:comments", WordProcessing},
+        {"sst", SharedStrings},
+        {"worksheet", Sheet},
+        {"p:sld", Presentation},
+        {"p:notes", Presentation},
+        {"office:document-content", OpenDocument},
+    };
+    for (auto const& candidate : roots) {
+        if (candidate.name == root) {
+            return candidate.kind;
+        }
+    }
+    return None;
+}
+
 MarkupText::MarkupText(MarkupKind kind, TextLines& lines) : kind(kind), lines(lines) {}
 
 bool MarkupText::takingText() const {

@@ -65,6 +65,11 @@ enum class MarkupKind : std::uint8_t {
 // The kind of a zip member by its name (OPC names compare without case).
 MarkupKind markupKindOf(std::string_view memberName);
 
+// The kind of a member by the qualified name of its XML's root element, for a member whose
+// name damage changed: w:document, w:hdr, w:ftr, w:footnotes, w:endnotes, w:comments, sst,
+// worksheet, p:sld, p:notes and office:document-content.
+MarkupKind markupKindOfRoot(std::string_view rootName);
+
 // Takes the text out of XML fed in pieces, also when it is cut off or broken in between:
 // paragraphs become lines, tabs and table cells tabs, a paragraph within a cell a space.
 // Only the five predefined entities and character references are decoded; a document

@@ -200,6 +200,8 @@ void ZipMemberReader::begin(const ZipRecord& header) {
     if (kind != MarkupKind::None) {
         markup.emplace(kind, lines);
     }
+    sniffing = kind == MarkupKind::None;  // the name may be damaged: the XML will tell
+    sniffedCount = 0;
     if (header.method == Z_DEFLATED && inflater->ready) {
         inflateReset(&inflater->stream);
         reading = Reading::Deflated;
@@ -219,12 +221,55 @@ void ZipMemberReader::begin(const ZipRecord& header) {
 }
 
 void ZipMemberReader::decoded(const std::uint8_t* data, std::size_t size) {
-    if (markup) {
+    if (sniffing) {
+        sniff(data, size);
+    } else if (markup) {
         markup->feed(data, size);
     }
 }
 
+// The root element is the first tag that is no declaration, instruction or comment; what
+// is not XML (a picture), or no root of a text member, ends the look at once.
+void ZipMemberReader::sniff(const std::uint8_t* data, std::size_t size) {
+    auto const taken = std::min(size, kSniffed - sniffedCount);
+    std::memcpy(sniffed + sniffedCount, data, taken);
+    sniffedCount += taken;
+    if (sniffedCount > 0 && !(sniffed[0] == '<' || sniffed[0] == 0xEF || sniffed[0] <= ' ')) {
+        sniffing = false;  // no XML, nor XML after a byte order mark or white space
+        return;
+    }
+    std::string_view const seen(reinterpret_cast<const char*>(sniffed), sniffedCount);
+    std::size_t at = 0;
+    for (;;) {
+        at = seen.find('<', at);
+        if (at == std::string_view::npos || at + 1 >= seen.size()) {
+            break;  // more is needed
+        }
+        char const next = seen[at + 1];
+        if (next == '?' || next == '!') {
+            ++at;
+            continue;
+        }
+        auto const end = seen.find_first_of(" \t\r\n/>", at + 1);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        auto const kind = markupKindOfRoot(seen.substr(at + 1, end - at - 1));
+        sniffing = false;
+        if (kind != MarkupKind::None) {
+            markup.emplace(kind, lines);
+            markup->feed(sniffed, sniffedCount);
+            markup->feed(data + taken, size - taken);
+        }
+        return;
+    }
+    if (sniffedCount == kSniffed) {
+        sniffing = false;
+    }
+}
+
 void ZipMemberReader::endMember() {
+    sniffing = false;
     if (markup) {
         markup->finish();
         markup.reset();

@@ -65,6 +65,7 @@ class ZipMemberReader {
   private:
     enum class Reading : std::uint8_t { None, Deflated, Stored, StoredToRecord };
     void decoded(const std::uint8_t* data, std::size_t size);
+    void sniff(const std::uint8_t* data, std::size_t size);
     void endMember();
 
     struct Inflater;
@@ -72,6 +73,12 @@ class ZipMemberReader {
     std::unique_ptr<std::uint8_t[]> output;
     TextLines lines;
     std::optional<MarkupText> markup;
+    // The first decoded bytes of a member that its name does not place, kept until its
+    // XML's root element tells its kind.
+    static constexpr std::size_t kSniffed = 512;
+    std::uint8_t sniffed[kSniffed];
+    std::size_t sniffedCount = 0;
+    bool sniffing = false;
     Reading reading = Reading::None;
     std::uint64_t storedLeft = 0;
     Status written;

@@ -248,6 +248,18 @@ TEST(ZipSalvage, CutOffAnywhereGivesTheTextUpToTheCut) {
     }
 }
 
+// A flipped bit in a name leaves the member unknown by name; its root element tells.
+TEST(ZipSalvage, AMemberWhoseNameDamageChangedIsToldByItsRootElement) {
+    auto const document = "<?xml version=\"1.0\"?>\n<!-- -->" + paragraphs("Zeile", 2);
+    auto const zip = buildZip({{"word/dpcument.xml", document},
+                               {"word/stylez.xml", "<w:styles><w:t>Stil</w:t></w:styles>"},
+                               {"media/image1.png", "\x89PNG\r\n<w:document><w:t>nein</w:t>"},
+                               {"xl/sharedStrinfs.xml", "<sst><si><t>geteilt</t></si></sst>"}});
+    for (std::size_t read : {3, 1 << 20}) {
+        EXPECT_EQ(salvageBytes(zip.bytes, read), lines(u"Zeile", 1, 2) + u"geteilt\n") << read;
+    }
+}
+
 TEST(ZipSalvage, RecordsThatNoWriterMakesAreNoRecords) {
     auto zip = buildZip({{"word/document.xml", paragraphs("Satz", 2)}});
     struct Case {
