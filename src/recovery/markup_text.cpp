@@ -571,9 +571,21 @@ void MarkupText::tag(const std::uint8_t*& p, const std::uint8_t* end) {
                     state = State::Text;
                     return;
                 }
+                if (byte == '<') {
+                    resume = state;
+                    state = State::SectionOpen;
+                }
                 endMatched = byte == closer ? std::uint8_t(std::min(endMatched + 1, 2)) : 0;
                 break;
             }
+            case State::SectionOpen:
+                // Office documents put no tags in comments and instructions: a tag here
+                // means that damage made the "<!--" or "<?", and the tag counts.
+                state =
+                    byte == '/' || (!isNameEnd(byte) && byte != '!' && byte != '?' && byte != '-')
+                        ? State::TagOpen
+                        : resume;
+                break;
             case State::CData:
                 ++p;
                 if (byte == '>' && endMatched >= 2) {

@@ -96,6 +96,7 @@ class MarkupText {
         CData,
         Declaration,      // <!DOCTYPE …> and other <!…>, up to its '>'
         DeclarationOpen,  // after a '<' within a declaration
+        SectionOpen,      // after a '<' within a comment or an instruction
         Instruction,      // <?…?>
     };
     static constexpr std::size_t kNameKept = 24;
@@ -119,6 +120,7 @@ class MarkupText {
     MarkupKind kind;
     TextLines& lines;
     State state = State::Text;
+    State resume = State::Text;  // the comment or instruction a '<' stands in
     // The tag being read.
     bool closing = false;
     bool emptyTag = false;

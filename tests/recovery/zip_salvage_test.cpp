@@ -66,9 +66,11 @@ TEST(MarkupText, TakesTheTextOutOfEachKindOfMember) {
                   "\"file:///etc/passwd\">]><w:t>a&boom;b&ext;c &stray</w:t>",
                   u"a&boom;b&ext;c &stray\n"},
              Case{"comments, instructions and sections", WordProcessing,
-                  "<!-- <w:t>nicht</w:t> --><?pi <w:t>nein</w:t> ?><w:t><![CDATA[x<y]z]]>"
-                  "</w:t>",
-                  u"x<y]z\n"},
+                  "<!-- a < b --><?pi 1<2 ?><w:t><![CDATA[x<y]z]]></w:t>", u"x<y]z\n"},
+             Case{"a comment or instruction that damage made ends at the next tag", WordProcessing,
+                  "<w:p><w:t>eins</w:t></w:p><!--\x02<w:p><w:t>zwei</w:t></w:p><?\x03<w:p>"
+                  "<w:t>drei</w:t></w:p>",
+                  u"eins\nzwei\ndrei\n"},
              Case{"cut off in a word", WordProcessing, "<w:p><w:t>Hallo</w:t></w:p><w:p><w:t>We",
                   u"Hallo\nWe\n"},
              Case{"cut off in a tag", WordProcessing, "<w:p><w:t>Hallo</w:t></w:p><w:p><w:r w:rsid",
