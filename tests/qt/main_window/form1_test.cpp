@@ -320,6 +320,29 @@ class Form1Test : public QObject {
         QVERIFY(salvaged->findChild<QPushButton*>("TextRetten") == nullptr);
     }
 
+    // The salvage shows its progress and ends like a scan when the window closes: a file of
+    // 16-bit text, several blocks long, whose scan stops at once.
+    void closingDuringTheSalvageStopsItAndShowsNothingMore() {
+        std::string bytes(1536, 'H');
+        for (int i = 0; bytes.size() < (6u << 20); ++i) {
+            for (char c : std::string("Absatz über Absatz ") + std::to_string(i) + "\r") {
+                bytes += c;
+                bytes += '\0';
+            }
+        }
+        auto form = formFor(writeInput("long_utf16.bin", bytes));
+        trigger(*form, "ÖffnenMnu");
+        auto shown = visibleDocuments();
+        QCOMPARE(shown.size(), 1);
+        auto* button = shown[0]->findChild<QPushButton*>("TextRetten");
+        QVERIFY(button != nullptr);
+        auto* raw = form.get();
+        duringScan(*form, 30, [raw] { raw->close(); });
+        button->click();
+        QCOMPARE(form->lastOutcome(), OpenOutcome::ProgramEnding);
+        QCOMPARE(visibleDocuments().size(), 1);  // the salvage's document was discarded
+    }
+
     void aScanThatKeptTextOffersNoSalvage() {
         auto form = formFor(writeInput("text.bin", std::string(4000, 'x')));
         trigger(*form, "ÖffnenMnu");
