@@ -208,10 +208,10 @@ void ZipMemberReader::begin(const ZipRecord& header) {
     } else if (header.method == 0) {
         // Writers that put the size after the data cannot do so for stored members, as a
         // rule; if one did, the member goes on up to the next record.
-        reading = (header.flags & 8) != 0 && header.compressedSize == 0 ? Reading::StoredToRecord
-                                                                        : Reading::Stored;
-        storedLeft = header.compressedSize;
-        if (reading == Reading::Stored && storedLeft == 0) {
+        reading = Reading::Stored;
+        bool const sizeAfter = (header.flags & 8) != 0 && header.compressedSize == 0;
+        storedLeft = sizeAfter ? UINT64_MAX : header.compressedSize;
+        if (storedLeft == 0) {
             endMember();
         }
     }
@@ -292,34 +292,34 @@ std::size_t ZipMemberReader::take(const std::uint8_t* p, std::size_t size, bool 
         case Reading::None:
             return 0;
         case Reading::Stored: {
-            auto const count = static_cast<std::size_t>(std::min<std::uint64_t>(storedLeft, size));
-            decoded(p, count);
-            storedLeft -= count;
-            if (storedLeft == 0) {
-                endMember();
-            }
-            return count;
-        }
-        case Reading::StoredToRecord: {
-            // Up to the next record; a record that the bytes cut off waits for the next.
+            // Up to its size, or to a record before that: a size that damage made too large
+            // takes no member after it. A record that the bytes cut off waits for the next.
+            auto const limit = static_cast<std::size_t>(std::min<std::uint64_t>(storedLeft, size));
+            const std::uint8_t* const available = p + size;
+            const std::uint8_t* const searched = p + std::min(limit + 3, size);
             const std::uint8_t* at = p;
-            const std::uint8_t* const end = p + size;
             ZipRecord record;
-            while ((at = findZipSignature(at, end)) != end) {
-                record = checkZipRecord(at, std::size_t(end - at));
+            while ((at = findZipSignature(at, searched)) != searched && at < p + limit) {
+                record = checkZipRecord(at, std::size_t(available - at));
                 if (record.kind != ZipRecord::kNone || (record.needMore && !last)) {
                     break;
                 }
+                record = {};
                 ++at;
             }
-            if (at == end && !last) {
-                at = std::max(p, end - std::min<std::size_t>(size, 3));
+            if (at > p + limit) {
+                at = p + limit;
             }
-            decoded(p, std::size_t(at - p));
-            if (record.kind != ZipRecord::kNone) {
+            if (at == p + limit && storedLeft > size && !last) {
+                at = std::max(p, at - std::min<std::size_t>(limit, 3));  // may start a record
+            }
+            auto const count = std::size_t(at - p);
+            decoded(p, count);
+            storedLeft -= count;
+            if (record.kind != ZipRecord::kNone || storedLeft == 0) {
                 endMember();
             }
-            return std::size_t(at - p);
+            return count;
         }
         case Reading::Deflated:
             break;

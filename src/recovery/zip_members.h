@@ -38,8 +38,8 @@ ZipRecord checkZipRecord(const std::uint8_t* p, std::size_t available);
 const std::uint8_t* findZipSignature(const std::uint8_t* p, const std::uint8_t* end);
 
 // Reads one member at a time from its data on, without knowing its size: a deflated one as
-// far as its stream goes or its bytes decode, a stored one as far as its header says or up
-// to the next record. The text of the members that hold a document's text goes out as
+// far as its stream goes or its bytes decode, a stored one as far as its header says and
+// no further than the next record. The text of the members that hold a document's text goes out as
 // lines; the rest is decoded and dropped. Memory is fixed: a window and a buffer for the
 // decoded bytes, which are taken apart as they come, however many there are.
 class ZipMemberReader {
@@ -63,7 +63,7 @@ class ZipMemberReader {
     Status status() const { return written; }
 
   private:
-    enum class Reading : std::uint8_t { None, Deflated, Stored, StoredToRecord };
+    enum class Reading : std::uint8_t { None, Deflated, Stored };
     void decoded(const std::uint8_t* data, std::size_t size);
     void sniff(const std::uint8_t* data, std::size_t size);
     void endMember();

@@ -218,6 +218,13 @@ TEST(ZipSalvage, StoredMembersWithAndWithoutTheirSize) {
     }
 }
 
+TEST(ZipSalvage, AStoredMemberWhoseSizeDamageEnlargedEndsAtTheNextRecord) {
+    auto zip = buildZip({{"Thumbnails/thumbnail.png", std::string(3000, '\x89'), true, false},
+                         {"content.xml", "<text:p>danach</text:p>"}});
+    zip.bytes[18 + 3] = 0x7F;  // compressed size: 2 GiB more
+    EXPECT_EQ(salvageBytes(zip.bytes, 1000), u"danach\n");
+}
+
 TEST(ZipSalvage, AMemberThatStopsDecodingGivesItsTextUpToThereAndTheSearchGoesOn) {
     auto entries = documentEntries();
     entries[2].data = paragraphs("Absatz", 3000);
