@@ -16,6 +16,10 @@ bool nulStopCameEarly(const ScanSummary& summary);
 // The NUL stop came within the first tenth of the file: most of it was never read.
 bool nulStopInFirstTenth(const ScanSummary& summary);
 
+// Whether reading the file again in the salvage mode may find what the scan did not: it
+// kept nothing of a file that is not empty, or a NUL ended it near its start.
+bool salvageMayHelp(const ScanSummary& summary);
+
 // How the scan ended, in German, for the document window's status bar: which bytes were
 // read, how many characters were kept, and whether the file's end or a NUL byte ended it.
 std::string describeScanEnd(const ScanSummary& summary);
