@@ -310,8 +310,8 @@ std::size_t ZipMemberReader::take(const std::uint8_t* p, std::size_t size, bool 
             if (at > p + limit) {
                 at = p + limit;
             }
-            // The last three bytes may start a record that the next bytes show, whether the
-            // member's size ends before them or not: they wait, however the reads cut them.
+            // The last three bytes may start a record that only the next bytes show, also where
+            // the member's size ends among them: they wait for those, however the reads cut.
             if (!last) {
                 at = std::min(at, available - std::min<std::size_t>(size, 3));
             }
