@@ -25,6 +25,10 @@ LUMVEX_TEST_PACKAGES=(libreoffice-writer-nogui unzip)
 # zlib's checksum for the zip of OpenDocument files.
 LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core zlib1g-dev)
 
+# The window's tests on an X display as a user drives it: a virtual X server, a window
+# manager, keys and clicks, and a look at the windows shown.
+LUMVEX_DISPLAY_TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils)
+
 # The Windows cross build and its tests under Wine: mingw-w64, GoogleTest's sources to
 # build for the target, Wine, and a virtual X server for tests that need a display.
 LUMVEX_WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth)

@@ -1,5 +1,6 @@
 #include "qt/main_window/form1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -217,6 +218,12 @@ void Form1::prepareNextDocument() {
 }
 
 ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
+    // The scan takes input only in its event passes, where a popup still open would take
+    // every key and the first click until the scan ends: the completion list of the open
+    // dialog stays open when Enter confirms a typed name while it shows.
+    while (auto* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
     NoteClosingDocument output(document, [this] { closeBusyNote(); });
     auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
     closeBusyNote();  // also when the scan failed or the window is closing

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -226,6 +228,44 @@ class Form1Test : public QObject {
         QCOMPARE(presets.value(1), QString::fromStdString(noExtension.string()));
         QCOMPARE(presets.value(2), QString::fromStdString(noExtension.string()));
         QCOMPARE(dialog.fileName(), QString::fromStdString(first.string()));
+    }
+
+    // A name typed in the dialog opens its completion list; confirmed with Enter while the
+    // list shows, the list must not outlive the dialog: as a popup it would take every key
+    // and the first click for the whole scan.
+    void scanOfATypedNameLeavesNoPopup() {
+        QTemporaryDir own;
+        auto const input = std::filesystem::path(own.filePath("typed.bin").toStdString());
+        std::ofstream(input, std::ios::binary) << std::string(1 << 20, 't');
+        Form1 form;
+        form.setScanPacing({std::chrono::nanoseconds(0), 4096, 4096});
+        form.show();
+        auto* raw = &form;
+        QTimer::singleShot(0, raw, [&own, &input] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            // The name typed in the folder shown, once the dialog has listed it.
+            dialog->setDirectory(own.path());
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            QTRY_COMPARE(files->rowCount(files->index(own.path())), 1);
+            QTest::keyClicks(edit, QString::fromStdString(input.filename().string()));
+            auto* popup = QApplication::activePopupWidget();
+            if (!popup) {
+                dialog->reject();
+                QFAIL("no completion list");
+            }
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        QStringList popups;
+        duringScan(form, 30, [&popups] {
+            auto const* popup = QApplication::activePopupWidget();
+            popups << (popup ? popup->metaObject()->className() : "none");
+        });
+        trigger(form, "ÖffnenMnu");
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+        QCOMPARE(popups, QStringList{"none"});
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void beendenClosesAtOnce() {
