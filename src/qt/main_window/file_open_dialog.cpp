@@ -1,5 +1,7 @@
 #include "qt/main_window/file_open_dialog.h"
 
+#include <QFile>
+
 namespace lumvex {
 
 FileOpenDialog::FileOpenDialog(QWidget* owner) : widget(owner) {
@@ -17,7 +19,7 @@ std::optional<std::filesystem::path> FileOpenDialog::chooseFile() {
         return std::nullopt;
     }
     confirmed = widget.selectedFiles().first();
-    return std::filesystem::path(confirmed.toStdString());
+    return std::filesystem::path(QFile::encodeName(confirmed).toStdString());
 }
 
 }  // namespace lumvex

@@ -66,12 +66,16 @@ void fitCaptions(QWidget& client, std::initializer_list<const QCheckBox*> boxes)
 }
 
 // The one local file that a drag carries, or nothing: the open command takes one file.
-std::optional<QString> draggedFile(const QMimeData* data) {
+// The name's bytes come from the URL's percent-encoding, as the file manager wrote them:
+// decoded into text, a name that is not UTF-8 would lose them.
+std::optional<std::filesystem::path> draggedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
         !data->urls().first().isLocalFile()) {
         return std::nullopt;
     }
-    return data->urls().first().toLocalFile();
+    auto const bytes =
+        QByteArray::fromPercentEncoding(data->urls().first().path(QUrl::FullyEncoded).toLatin1());
+    return std::filesystem::path(bytes.toStdString());
 }
 
 // A scan's document that closes the busy note just before it is shown. The note talks
@@ -184,11 +188,11 @@ void Form1::open() {
     prepareNextDocument();
 }
 
-void Form1::openFile(const QString& path) {
+void Form1::openFile(const std::filesystem::path& path) {
     if (closing) {
         return;
     }
-    outcome = openCommand->runFor(std::filesystem::path(path.toStdString()));
+    outcome = openCommand->runFor(path);
     prepareNextDocument();
 }
 

@@ -35,10 +35,9 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     // The next document's window, built ahead while the window is idle, if it is yet.
     DocumentWindow* preparedDocument() const;
 
-  public slots:
     // The open command for a file named from outside, without the dialog: a file dropped
-    // on the window or given on the command line.
-    void openFile(const QString& path);
+    // on the window or given on the command line, named by its bytes.
+    void openFile(const std::filesystem::path& path);
 
   private slots:
     void open();

@@ -515,21 +515,22 @@ class Form1Test : public QObject {
     }
 
     void commandLineNamesAtMostOneFile_data() {
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<std::vector<std::string>>("arguments");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("tooMany");
-        QTest::newRow("none") << QStringList{"lumvex"} << QString() << false;
-        QTest::newRow("one") << QStringList{"lumvex", "/tmp/a b.txt"} << "/tmp/a b.txt" << false;
-        QTest::newRow("empty") << QStringList{"lumvex", ""} << QString() << false;
-        QTest::newRow("two") << QStringList{"lumvex", "a", "b"} << QString() << true;
+        using Arguments = std::vector<std::string>;
+        QTest::newRow("none") << Arguments{"lumvex"} << QString() << false;
+        QTest::newRow("one") << Arguments{"lumvex", "/tmp/a b.txt"} << "/tmp/a b.txt" << false;
+        QTest::newRow("empty") << Arguments{"lumvex", ""} << QString() << false;
+        QTest::newRow("two") << Arguments{"lumvex", "a", "b"} << QString() << true;
     }
 
     void commandLineNamesAtMostOneFile() {
-        QFETCH(QStringList, arguments);
+        QFETCH(std::vector<std::string>, arguments);
         QFETCH(QString, file);
         QFETCH(bool, tooMany);
         auto const line = readCommandLine(arguments);
-        QCOMPARE(line.file.value_or(QString()), file);
+        QCOMPARE(QString::fromStdString(line.file.value_or("").string()), file);
         QCOMPARE(line.tooMany, tooMany);
     }
 
@@ -538,12 +539,51 @@ class Form1Test : public QObject {
         auto const input = writeInput("given.txt", std::string(1536, 'H') + "Argument");
         Form1 form;
         form.show();
-        auto const line = readCommandLine({"lumvex", QString::fromStdString(input.string())});
+        auto const line = readCommandLine({"lumvex", input.string()});
         QVERIFY(line.file);
         form.openFile(*line.file);
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
         QCOMPARE(visibleDocuments().size(), 1);
         QCOMPARE(visibleDocuments()[0]->editor().text(), u"\nArgument");
+    }
+
+    // A name in Latin-1 on a UTF-8 system: its bytes name the file, from the command line
+    // and from a drop, and a message shows the byte that is not UTF-8 as \xE9.
+    void namesThatAreNotUtf8KeepTheirBytes() {
+        auto const folderBytes = folder.path().toUtf8().toStdString();
+        auto const latin1 = std::filesystem::path(folderBytes + "/caf\xE9.txt");
+        std::ofstream(latin1, std::ios::binary) << std::string(1536, 'H') + "Kaffee";
+        Form1 form;
+        form.setFileDialog(std::make_unique<testing::FixedFileDialog>(std::filesystem::path()));
+        form.show();
+
+        auto const line = readCommandLine({"lumvex", folderBytes + "/caf\xE9.txt"});
+        QCOMPARE(line.file, std::optional(latin1));
+        form.openFile(*line.file);
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+
+        QMimeData data;
+        data.setData(
+            "text/uri-list",
+            "file://" + QByteArray::fromStdString(latin1.string()).toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        QTRY_COMPARE(visibleDocuments().size(), 2);
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+        for (auto* document : visibleDocuments()) {
+            QCOMPARE(document->editor().text(), u"\nKaffee");
+        }
+
+        form.openFile(folderBytes + "/fehlt\xE9.txt");
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Failed);
+        auto* box = form.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY2(box->text().contains("fehlt\\xE9.txt"), qPrintable(box->text()));
+        std::filesystem::remove(latin1);  // the temporary folder would not find it by name
     }
 };
 
