@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "base/exit_signals.h"
-#include "qt/main_window/command_line.h"
+#include "qt/document_window/document_window_output.h"
 #include "qt/main_window/form1.h"
 #include "qt/main_window/german_locale.h"
 #include "qt/main_window/icon_caching_style.h"
+#include "qt/main_window/start_arguments.h"
 
 namespace {
 
@@ -50,15 +51,17 @@ int main(int argc, char* argv[]) {
     // `lumvex FILE`, as a file manager starts it: the file is opened as if chosen in the
     // dialog. Qt has taken its own options out of `argv` by now; the bytes are read from
     // there, since the decoded `arguments()` lose those of a name that is not UTF-8.
-    auto const commandLine = lumvex::readCommandLine(std::vector<std::string>(argv, argv + argc));
-    if (commandLine.tooMany) {
+    auto const start = lumvex::readStartArguments(std::vector<std::string>(argv, argv + argc));
+    if (start.tooMany) {
         std::fputs("lumvex: Bitte geben Sie höchstens eine Datei an.\n", stderr);
         return 2;
     }
-    lumvex::Form1 form1;
+    // The documents outlive the window, which hands them to the user as each scan ends.
+    lumvex::DocumentWindowFactory documents;
+    lumvex::Form1 form1(documents);
     form1.show();
-    if (commandLine.file) {
-        QTimer::singleShot(0, &form1, [&form1, file = *commandLine.file] { form1.openFile(file); });
+    if (start.file) {
+        QTimer::singleShot(0, &form1, [&form1, file = *start.file] { form1.openFile(file); });
     }
     return QApplication::exec();
 }

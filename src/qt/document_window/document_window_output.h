@@ -29,9 +29,18 @@ class DocumentWindowOutput final : public OutputDocument {
     bool revealed = false;
 };
 
+// A document factory that does its slow part while the program is idle: `prepareNext`
+// builds the next document ahead, so that `createDocument` only hands it over.
+class PreparingDocumentFactory : public DocumentFactory {
+  public:
+    virtual void prepareNext() = 0;
+    // Lets go of the document built ahead, as when the program ends.
+    virtual void dropPrepared() = 0;
+};
+
 // `WordDokuAnlegen` for our own word processor: "Dokument1", "Dokument2", … each a new
 // hidden window holding one empty paragraph.
-class DocumentWindowFactory final : public DocumentFactory {
+class DocumentWindowFactory final : public PreparingDocumentFactory {
   public:
     DocumentWindowFactory();
     ~DocumentWindowFactory() override;
@@ -42,8 +51,8 @@ class DocumentWindowFactory final : public DocumentFactory {
 
     // Builds the next document's window ahead of time, hidden and laid out, so that
     // `createDocument` only hands it over. For when the program is idle.
-    void prepareNext();
-    void dropPrepared();
+    void prepareNext() override;
+    void dropPrepared() override;
     // The window built ahead, if there is one: not a document until handed over.
     DocumentWindow* preparedWindow() const { return prepared.data(); }
 

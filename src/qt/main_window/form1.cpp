@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <functional>
 #include <optional>
 
+#include "app/forwarding_document.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/main_window/file_open_dialog.h"
 #include "qt/main_window/fitted_indicator_style.h"
@@ -78,35 +78,12 @@ std::optional<std::filesystem::path> draggedFile(const QMimeData* data) {
     return std::filesystem::path(bytes.toStdString());
 }
 
-// A scan's document that closes the busy note just before it is shown. The note talks
-// about this scan, and once the document has the keyboard, keys meant for the note would
-// land in the text.
-class NoteClosingDocument final : public OutputDocument {
-  public:
-    NoteClosingDocument(OutputDocument& document, std::function<void()> closeNote)
-        : document(document), closeNote(std::move(closeNote)) {}
-
-    Status append(std::u16string_view text) override { return document.append(text); }
-    std::span<char16_t> roomAtEnd(std::size_t count) override { return document.roomAtEnd(count); }
-    Status appendWritten(std::size_t written) override { return document.appendWritten(written); }
-    void expectMore(std::size_t units) override { document.expectMore(units); }
-    Status reveal() override {
-        closeNote();
-        return document.reveal();
-    }
-    void showNote(const std::string& text) override { document.showNote(text); }
-
-  private:
-    OutputDocument& document;
-    std::function<void()> closeNote;
-};
-
 }  // namespace
 
-Form1::Form1(QWidget* parent)
+Form1::Form1(PreparingDocumentFactory& documents, QWidget* parent)
     : QMainWindow(parent),
       commonDialog1(std::make_unique<FileOpenDialog>(this)),
-      documents(std::make_unique<DocumentWindowFactory>()) {
+      documents(documents) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lumvex 3"));
     createControls();
@@ -115,7 +92,7 @@ Form1::Form1(QWidget* parent)
     progress = std::make_unique<ProgressBarSink>(*progressBar1);
     pump = std::make_unique<QtEventPump>(closing);
     openCommand =
-        std::make_unique<OpenCommand>(*commonDialog1, *documents, static_cast<FileScan&>(*this),
+        std::make_unique<OpenCommand>(*commonDialog1, documents, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
     load();
     setAcceptDrops(true);
@@ -172,12 +149,8 @@ void Form1::load() {
 void Form1::setFileDialog(std::unique_ptr<FileDialog> dialog) {
     commonDialog1 = std::move(dialog);
     openCommand =
-        std::make_unique<OpenCommand>(*commonDialog1, *documents, static_cast<FileScan&>(*this),
+        std::make_unique<OpenCommand>(*commonDialog1, documents, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
-}
-
-DocumentWindow* Form1::preparedDocument() const {
-    return documents->preparedWindow();
 }
 
 void Form1::open() {
@@ -216,7 +189,7 @@ void Form1::dropEvent(QDropEvent* event) {
 void Form1::prepareNextDocument() {
     QTimer::singleShot(0, this, [this] {
         if (!closing) {
-            documents->prepareNext();
+            documents.prepareNext();
         }
     });
 }
@@ -228,7 +201,9 @@ ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& doc
     while (auto* popup = QApplication::activePopupWidget()) {
         popup->close();
     }
-    NoteClosingDocument output(document, [this] { closeBusyNote(); });
+    // The note talks about this scan, and once its document has the keyboard, keys meant
+    // for the note would land in the text: it goes just before the document is shown.
+    ForwardingDocument output(document, [this] { closeBusyNote(); });
     auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
     closeBusyNote();  // also when the scan failed or the window is closing
     return result;
@@ -263,7 +238,7 @@ void Form1::closeBusyNote() {
 // The exit: no question; a running scan sees `closing` at its next event pass and stops.
 void Form1::closeEvent(QCloseEvent* event) {
     closing = true;
-    documents->dropPrepared();
+    documents.dropPrepared();
     event->accept();
 }
 

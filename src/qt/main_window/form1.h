@@ -14,8 +14,7 @@ class QProgressBar;
 namespace lumvex {
 
 class CheckBoxOptions;
-class DocumentWindow;
-class DocumentWindowFactory;
+class PreparingDocumentFactory;
 class ProgressBarSink;
 class QtEventPump;
 
@@ -25,15 +24,15 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     Q_OBJECT
 
   public:
-    explicit Form1(QWidget* parent = nullptr);
+    // `documents` is `WordDokuAnlegen`: it must outlive the window. The window has it
+    // build the next document whenever the program is idle.
+    explicit Form1(PreparingDocumentFactory& documents, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Tests put a stand-in for `CommonDialog1` here, and pace the scan more finely.
     void setFileDialog(std::unique_ptr<FileDialog> dialog);
     void setScanPacing(const ScanPacing& value) { pacing = value; }
     OpenOutcome lastOutcome() const { return outcome; }
-    // The next document's window, built ahead while the window is idle, if it is yet.
-    DocumentWindow* preparedDocument() const;
 
     // The open command for a file named from outside, without the dialog: a file dropped
     // on the window or given on the command line, named by its bytes.
@@ -63,7 +62,7 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     QCheckBox* check3 = nullptr;
     QProgressBar* progressBar1 = nullptr;
     std::unique_ptr<FileDialog> commonDialog1;
-    std::unique_ptr<DocumentWindowFactory> documents;
+    PreparingDocumentFactory& documents;
     std::unique_ptr<CheckBoxOptions> options;
     std::unique_ptr<ProgressBarSink> progress;
     std::unique_ptr<QtEventPump> pump;

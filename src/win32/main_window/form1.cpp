@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "app/forwarding_document.h"
 #include "win32/main_window/file_open_dialog.h"
 #include "win32/main_window/note_window.h"
 #include "win32/resource_ids.h"
@@ -110,60 +111,32 @@ class HeldDocuments final : public DocumentFactory {
     // Drops the hidden document at once; its scan fails at the next call on it.
     void discardHidden() {
         if (hidden != nullptr) {
-            hidden->discard();
+            hidden->discard(Error{ErrorCode::DocumentFailed, {}, "Das Programm wird beendet."});
         }
     }
 
   private:
-    class Held final : public OutputDocument {
+    // Forwards to the document and lets go of it when told; tells the owner when it is
+    // shown or gone, after which it is no longer the hidden one.
+    class Held final : public ForwardingDocument {
       public:
         Held(std::unique_ptr<OutputDocument> document, HeldDocuments& owner)
-            : document(std::move(document)), owner(owner) {}
+            : ForwardingDocument(std::move(document)), owner(owner) {}
         ~Held() override {
             if (owner.hidden == this) {
                 owner.hidden = nullptr;
             }
         }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
 
-        Status append(std::u16string_view text) override {
-            return document ? document->append(text) : discarded();
-        }
-        std::span<char16_t> roomAtEnd(std::size_t count) override {
-            return document ? document->roomAtEnd(count) : std::span<char16_t>{};
-        }
-        Status appendWritten(std::size_t written) override {
-            return document ? document->appendWritten(written) : discarded();
-        }
-        void expectMore(std::size_t units) override {
-            if (document) {
-                document->expectMore(units);
-            }
-        }
-        void showNote(const std::string& text) override {
-            if (document) {
-                document->showNote(text);
-            }
-        }
         Status reveal() override {
-            if (!document) {
-                return discarded();
-            }
-            auto status = document->reveal();
+            auto status = ForwardingDocument::reveal();
             if (status && owner.hidden == this) {
                 owner.hidden = nullptr;
             }
             return status;
         }
-        void discard() { document.reset(); }
 
       private:
-        static Status discarded() {
-            return Error{ErrorCode::DocumentFailed, {}, "Das Programm wird beendet."};
-        }
-
-        std::unique_ptr<OutputDocument> document;
         HeldDocuments& owner;
     };
 
@@ -334,7 +307,12 @@ void Form1::endSession() {
 }
 
 ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
-    return Extract(path, document, ScanContext{*options, *progress, *pump}, pacing);
+    // The note talks about this scan, and once its Word has the keyboard, keys meant for
+    // the note would land in the text: it goes just before the document is shown.
+    ForwardingDocument output(document, [this] { busyNote->close(); });
+    auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
+    busyNote->close();  // also when the scan failed or the window is closing
+    return result;
 }
 
 void Form1::showError(const std::string& message) {

@@ -31,8 +31,12 @@ int scaled(int pixelsAt96, UINT dpi) {
 }  // namespace
 
 NoteWindow::~NoteWindow() {
+    close();
+}
+
+void NoteWindow::close() {
     if (window != nullptr) {
-        ::DestroyWindow(window);
+        ::DestroyWindow(window);  // its WM_NCDESTROY forgets the handle
     }
 }
 

@@ -18,6 +18,8 @@ class NoteWindow {
 
     // Shows the note, or brings it forward with the new text if it is shown already.
     void show(const std::wstring& caption, const std::wstring& text, HFONT font);
+    // Takes the note away if it is shown.
+    void close();
     HWND handle() const { return window; }
 
   private:

@@ -1,7 +1,7 @@
 #include "qt/main_window/form1.h"
-#include "qt/main_window/command_line.h"
 #include "qt/main_window/file_open_dialog.h"
 #include "qt/main_window/icon_caching_style.h"
+#include "qt/main_window/start_arguments.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +22,7 @@
 
 #include "fixed_file_dialog.h"
 #include "qt/document_window/document_window.h"
+#include "qt/document_window/document_window_output.h"
 #include "qt/text_view/text_view.h"
 
 using namespace lumvex;
@@ -38,12 +39,22 @@ QList<DocumentWindow*> documentWindows() {
     return found;
 }
 
-// Document windows other than the one the form builds ahead for its next document.
-QList<DocumentWindow*> documentsOf(const Form1& form) {
+// Document windows other than the one built ahead for the next document.
+QList<DocumentWindow*> documentsOf(const DocumentWindowFactory& factory) {
     auto found = documentWindows();
-    found.removeAll(form.preparedDocument());
+    found.removeAll(factory.preparedWindow());
     return found;
 }
+
+// For tests of the window alone: nothing is built ahead, and an open fails.
+class NoDocuments final : public PreparingDocumentFactory {
+  public:
+    CreatedDocument createDocument() override {
+        return {nullptr, Error{ErrorCode::DocumentFailed, {}, "not in this test"}};
+    }
+    void prepareNext() override {}
+    void dropPrepared() override {}
+};
 
 QList<DocumentWindow*> visibleDocuments() {
     QList<DocumentWindow*> found;
@@ -83,6 +94,9 @@ class Form1Test : public QObject {
 
   private:
     QTemporaryDir folder;
+    NoDocuments none;
+    // The documents of one test, numbered from "Dokument1" on as in a new program.
+    std::unique_ptr<DocumentWindowFactory> documents;
 
     std::filesystem::path writeInput(const char* name, const std::string& bytes) {
         auto const path = std::filesystem::path(folder.filePath(name).toStdString());
@@ -93,7 +107,7 @@ class Form1Test : public QObject {
     // A form whose scan hands control to the window after every slice, so that things
     // done "during the scan" land in the middle of it.
     std::unique_ptr<Form1> formFor(const std::filesystem::path& input) {
-        auto form = std::make_unique<Form1>();
+        auto form = std::make_unique<Form1>(*documents);
         form->setFileDialog(std::make_unique<testing::FixedFileDialog>(input));
         form->setScanPacing({std::chrono::nanoseconds(0), 4096, 4096});
         form->show();
@@ -117,7 +131,11 @@ class Form1Test : public QObject {
     }
 
   private slots:
-    void cleanup() { qDeleteAll(documentWindows()); }
+    void init() { documents = std::make_unique<DocumentWindowFactory>(); }
+    void cleanup() {
+        qDeleteAll(documentWindows());
+        documents.reset();
+    }
 
     void layout_data() {
         QTest::addColumn<QString>("name");
@@ -137,7 +155,7 @@ class Form1Test : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QRect, place);
-        Form1 form;
+        Form1 form(none);
         auto* control = form.findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->geometry(), place);
@@ -147,7 +165,7 @@ class Form1Test : public QObject {
     }
 
     void windowAndTabOrder() {
-        Form1 form;
+        Form1 form(none);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QString("Lumvex 3"));
@@ -171,7 +189,7 @@ class Form1Test : public QObject {
     }
 
     void boxesCheckedBeforeFirstShown() {
-        Form1 form;
+        Form1 form(none);
         QVERIFY(!form.isVisible());
         for (auto const* name : {"Check1", "Check2", "Check3"}) {
             QVERIFY2(form.findChild<QCheckBox*>(name)->isChecked(), name);
@@ -179,7 +197,7 @@ class Form1Test : public QObject {
     }
 
     void menu() {
-        Form1 form;
+        Form1 form(none);
         auto* datei = form.findChild<QMenu*>("DateiMnu");
         QVERIFY(datei);
         QCOMPARE(form.menuBar()->actions().size(), 1);
@@ -237,7 +255,7 @@ class Form1Test : public QObject {
         QTemporaryDir own;
         auto const input = std::filesystem::path(own.filePath("typed.bin").toStdString());
         std::ofstream(input, std::ios::binary) << std::string(1 << 20, 't');
-        Form1 form;
+        Form1 form(*documents);
         form.setScanPacing({std::chrono::nanoseconds(0), 4096, 4096});
         form.show();
         auto* raw = &form;
@@ -269,7 +287,7 @@ class Form1Test : public QObject {
     }
 
     void beendenClosesAtOnce() {
-        Form1 form;
+        Form1 form(*documents);
         form.show();
         trigger(form, "BeendenMnu");
         QVERIFY(!form.isVisible());
@@ -314,7 +332,7 @@ class Form1Test : public QObject {
     void nextDocumentIsBuiltAheadWhileIdle() {
         auto form = formFor(writeInput("ahead.bin", std::string(2000, 'z')));
         QCoreApplication::processEvents();
-        QPointer<DocumentWindow> ahead = form->preparedDocument();
+        QPointer<DocumentWindow> ahead = documents->preparedWindow();
         QVERIFY(ahead);
         QVERIFY(!ahead->isVisible());
         QCOMPARE(ahead->editor().text(), u"\n");
@@ -327,7 +345,7 @@ class Form1Test : public QObject {
         QCOMPARE(shown[0]->editor().text().size(), 1 + 2000 - 1536u);
 
         QCoreApplication::processEvents();
-        QPointer<DocumentWindow> next = form->preparedDocument();
+        QPointer<DocumentWindow> next = documents->preparedWindow();
         QVERIFY(next && next != ahead);
         form->close();  // the window built ahead goes with the form; the document stays
         QVERIFY(!next);
@@ -351,7 +369,7 @@ class Form1Test : public QObject {
         auto form = formFor(std::filesystem::path(folder.filePath("missing.bin").toStdString()));
         trigger(*form, "ÖffnenMnu");
         QCOMPARE(form->lastOutcome(), OpenOutcome::Failed);
-        QVERIFY(documentsOf(*form).isEmpty());
+        QVERIFY(documentsOf(*documents).isEmpty());
         auto* box = form->findChild<QMessageBox*>();
         QVERIFY(box);
         QVERIFY2(box->text().contains("konnte nicht ge\u00F6ffnet werden"),
@@ -432,7 +450,7 @@ class Form1Test : public QObject {
 
     // Space right after start-up belongs to "Header entfernen", the lowest tab index.
     void focusStartsOnCheck1() {
-        Form1 form;
+        Form1 form(none);
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -459,7 +477,7 @@ class Form1Test : public QObject {
     void indicatorsFitInsideTheirBoxes() {
         QFETCH(QString, name);
         QFETCH(int, dpi);
-        Form1 form;
+        Form1 form(none);
         auto* box = form.findChild<QCheckBox*>(name);
         // The styles scale their indicators by the dpi of the font they draw with.
         QImage device(1, 1, QImage::Format_RGB32);
@@ -485,7 +503,7 @@ class Form1Test : public QObject {
     // not shown. Drags of more than one file or of no local file are refused.
     void droppedFileIsOpenedWithoutTheDialog() {
         auto const input = writeInput("dropped.txt", std::string(1536, 'H') + "Fallen gelassen");
-        Form1 form;
+        Form1 form(*documents);
         auto dialog = std::make_unique<testing::FixedFileDialog>(std::filesystem::path());
         auto* asked = dialog.get();
         form.setFileDialog(std::move(dialog));
@@ -514,7 +532,7 @@ class Form1Test : public QObject {
         QVERIFY(asked->path.empty());  // the stand-in dialog was never the source
     }
 
-    void commandLineNamesAtMostOneFile_data() {
+    void startArgumentsNameAtMostOneFile_data() {
         QTest::addColumn<std::vector<std::string>>("arguments");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("tooMany");
@@ -525,11 +543,11 @@ class Form1Test : public QObject {
         QTest::newRow("two") << Arguments{"lumvex", "a", "b"} << QString() << true;
     }
 
-    void commandLineNamesAtMostOneFile() {
+    void startArgumentsNameAtMostOneFile() {
         QFETCH(std::vector<std::string>, arguments);
         QFETCH(QString, file);
         QFETCH(bool, tooMany);
-        auto const line = readCommandLine(arguments);
+        auto const line = readStartArguments(arguments);
         QCOMPARE(QString::fromStdString(line.file.value_or("").string()), file);
         QCOMPARE(line.tooMany, tooMany);
     }
@@ -537,9 +555,9 @@ class Form1Test : public QObject {
     // `lumvex FILE`: the file named on the command line opens as the program starts.
     void fileFromTheCommandLineIsOpened() {
         auto const input = writeInput("given.txt", std::string(1536, 'H') + "Argument");
-        Form1 form;
+        Form1 form(*documents);
         form.show();
-        auto const line = readCommandLine({"lumvex", input.string()});
+        auto const line = readStartArguments({"lumvex", input.string()});
         QVERIFY(line.file);
         form.openFile(*line.file);
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
@@ -553,11 +571,11 @@ class Form1Test : public QObject {
         auto const folderBytes = folder.path().toUtf8().toStdString();
         auto const latin1 = std::filesystem::path(folderBytes + "/caf\xE9.txt");
         std::ofstream(latin1, std::ios::binary) << std::string(1536, 'H') + "Kaffee";
-        Form1 form;
+        Form1 form(*documents);
         form.setFileDialog(std::make_unique<testing::FixedFileDialog>(std::filesystem::path()));
         form.show();
 
-        auto const line = readCommandLine({"lumvex", folderBytes + "/caf\xE9.txt"});
+        auto const line = readStartArguments({"lumvex", folderBytes + "/caf\xE9.txt"});
         QCOMPARE(line.file, std::optional(latin1));
         form.openFile(*line.file);
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);

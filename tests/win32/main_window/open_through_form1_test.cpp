@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/forwarding_document.h"
 #include "base/ansi_code_page.h"
 #include "base/wide_text_win32.h"
 #include "fake_word_session.h"
@@ -43,6 +45,72 @@ std::size_t countOf(const std::vector<std::string>& calls, const std::string& pr
 class CancelledDialog final : public FileDialog {
   public:
     std::optional<std::filesystem::path> chooseFile() override { return std::nullopt; }
+};
+
+// Hands out the documents of `inner` and looks at the busy note while text comes in
+// (the second "Öffne&n" is handled before the first text) and as the document is shown.
+class NoteWatch final : public DocumentFactory {
+  public:
+    NoteWatch(DocumentFactory& inner, bool answer) : inner(inner), answer(answer) {}
+
+    CreatedDocument createDocument() override {
+        auto created = inner.createDocument();
+        if (!created.status) {
+            return created;
+        }
+        return {std::make_unique<Watched>(std::move(created.document), *this), Status::success()};
+    }
+
+    HWND owner = nullptr;
+    HWND note = nullptr;  // the note as first seen
+    bool noteVisible = false;
+    std::wstring noteCaption;
+    std::wstring noteText;
+    bool noteAfterOk = false;   // still there after "OK", when `answer` clicked it
+    bool noteAtReveal = false;  // still there as the document is shown
+
+  private:
+    class Watched final : public ForwardingDocument {
+      public:
+        Watched(std::unique_ptr<OutputDocument> document, NoteWatch& watch)
+            : ForwardingDocument(std::move(document),
+                                 [&watch] {
+                                     watch.noteAtReveal =
+                                         findOwnedWindow(watch.owner, L"LumvexNote") != nullptr;
+                                 }),
+              watch(watch) {}
+
+        Status append(std::u16string_view text) override {
+            if (watch.note == nullptr) {
+                watch.look();
+            }
+            return ForwardingDocument::append(text);
+        }
+
+      private:
+        NoteWatch& watch;
+    };
+
+    void look() {
+        note = findOwnedWindow(owner, L"LumvexNote");
+        if (note == nullptr) {
+            return;
+        }
+        noteVisible = ::IsWindowVisible(note) != FALSE;
+        noteCaption = windowText(note);
+        for (HWND child : childWindows(note)) {
+            if (className(child) == L"Static") {
+                noteText = windowText(child);
+            }
+        }
+        if (answer) {
+            ::SendMessageW(note, WM_COMMAND, IDOK, 0);
+            noteAfterOk = ::IsWindow(note) != FALSE;
+        }
+    }
+
+    DocumentFactory& inner;
+    bool answer;
 };
 
 class OpenThroughForm1 : public ::testing::Test {
@@ -104,33 +172,37 @@ TEST_F(OpenThroughForm1, ACancelledDialogStartsNoWord) {
 }
 
 TEST_F(OpenThroughForm1, ASecondOpenDuringTheScanShowsTheBusyNoteAndLeavesTheScanAlone) {
-    FakeWordSession word;
-    WordDocumentFactory factory(com);
-    Form1 form(instance, factory);
-    form.setFileDialog(std::make_unique<FixedFileDialog>(input));
-    form.show(SW_SHOWNOACTIVATE);
-    ::PostMessageW(form.handle(), WM_COMMAND, Form1::kOeffnenMnu, 0);
-    EXPECT_EQ(open(form), OpenOutcome::Revealed);
+    struct Case {
+        const char* name;
+        bool answered;  // "OK" is clicked while the scan runs
+    };
+    // Left alone, the note goes just before the scan's Word is shown: keys meant for it
+    // must not land in the text.
+    std::vector<Case> const cases = {{"left alone", false}, {"answered with OK", true}};
+    for (auto const& c : cases) {
+        FakeWordSession word;
+        WordDocumentFactory wordFactory(com);
+        NoteWatch watch(wordFactory, c.answered);
+        Form1 form(instance, watch);
+        watch.owner = form.handle();
+        form.setFileDialog(std::make_unique<FixedFileDialog>(input));
+        form.show(SW_SHOWNOACTIVATE);
+        ::PostMessageW(form.handle(), WM_COMMAND, Form1::kOeffnenMnu, 0);
+        EXPECT_EQ(open(form), OpenOutcome::Revealed) << c.name;
 
-    HWND const note = findOwnedWindow(form.handle(), L"LumvexNote");
-    ASSERT_NE(note, nullptr);
-    EXPECT_TRUE(::IsWindowVisible(note));
-    EXPECT_EQ(windowText(note), L"Lumvex 3");
-    std::wstring shown;
-    for (HWND child : childWindows(note)) {
-        if (className(child) == L"Static") {
-            shown = windowText(child);
-        }
+        EXPECT_TRUE(watch.noteVisible) << c.name;
+        EXPECT_EQ(watch.noteCaption, L"Lumvex 3") << c.name;
+        EXPECT_EQ(watch.noteText,
+                  L"Es wird gerade eine Datei gelesen. Bitte warten Sie, bis das Lesen "
+                  L"beendet ist.")
+            << c.name;
+        EXPECT_FALSE(watch.noteAfterOk) << c.name;
+        EXPECT_FALSE(watch.noteAtReveal) << c.name;
+        EXPECT_FALSE(::IsWindow(watch.note)) << c.name;
+        auto const calls = word.callsOnceEnded();
+        EXPECT_EQ(countOf(calls, "Documents.Add"), 1u) << c.name;
+        EXPECT_EQ(word.text(), u"\r" + literalText(bytes, FixedOptions{})) << c.name;
     }
-    EXPECT_EQ(shown,
-              L"Es wird gerade eine Datei gelesen. Bitte warten Sie, bis das Lesen "
-              L"beendet ist.");
-    auto const calls = word.callsOnceEnded();
-    EXPECT_EQ(countOf(calls, "Documents.Add"), 1u);
-    EXPECT_EQ(word.text(), u"\r" + literalText(bytes, FixedOptions{}));
-    // "OK" takes the note away.
-    ::SendMessageW(note, WM_COMMAND, IDOK, 0);
-    EXPECT_FALSE(::IsWindow(note));
 }
 
 // Every way to end the program, taken while text is going into Word: the scan stops, its

@@ -1,9 +1,9 @@
-#include "qt/main_window/command_line.h"
+#include "qt/main_window/start_arguments.h"
 
 namespace lumvex {
 
-CommandLine readCommandLine(const std::vector<std::string>& arguments) {
-    CommandLine line;
+StartArguments readStartArguments(const std::vector<std::string>& arguments) {
+    StartArguments line;
     if (arguments.size() > 2) {
         line.tooMany = true;
     } else if (arguments.size() == 2 && !arguments[1].empty()) {

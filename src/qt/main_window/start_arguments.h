@@ -8,7 +8,7 @@
 namespace lumvex {
 
 // What `lumvex [FILE]` asks for, once Qt has taken its own options out.
-struct CommandLine {
+struct StartArguments {
     // To open at start-up as if chosen in the dialog: the name's bytes as given, so that
     // a name that is not UTF-8 still names its file.
     std::optional<std::filesystem::path> file;
@@ -16,6 +16,6 @@ struct CommandLine {
 };
 
 // `arguments` are the program's arguments as bytes, the program's name first.
-CommandLine readCommandLine(const std::vector<std::string>& arguments);
+StartArguments readStartArguments(const std::vector<std::string>& arguments);
 
 }  // namespace lumvex
