@@ -8,6 +8,7 @@
 #include <array>
 
 #include "formats/save_name.h"
+#include "qt/document_window/access_keys.h"
 #include "qt/document_window/goto_line_dialog.h"
 
 namespace lumvex {
@@ -112,13 +113,15 @@ std::optional<std::size_t> QtDocumentDialogs::askLineNumber(std::size_t current,
 }
 
 std::optional<QFont> QtDocumentDialogs::chooseFont(const QFont& current) {
-    bool ok = false;
-    auto const font = QFontDialog::getFont(&ok, current, owner, QStringLiteral("Schriftart"),
-                                           QFontDialog::MonospacedFonts);
-    if (!ok) {
+    QFontDialog dialog(owner);
+    dialog.setOptions(QFontDialog::MonospacedFonts);
+    dialog.setCurrentFont(current);
+    dialog.setWindowTitle(QStringLiteral("Schriftart"));
+    giveUniqueAccessKeys(dialog);  // the German texts give G and S twice
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return font;
+    return dialog.selectedFont();
 }
 
 void QtDocumentDialogs::showError(const QString& message) {

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -76,8 +78,10 @@ void DocumentWindow::prepareLayout() {
     painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignTop, glyphs);
 }
 
-void DocumentWindow::reveal() {
-    unsaved = true;  // like a new word-processor document: never saved yet
+void DocumentWindow::reveal(bool scannedText) {
+    // Like a new word-processor document: never saved yet; a scan that kept nothing
+    // leaves nothing to lose.
+    unsaved = scannedText;
     updateTitle();
     undoAction->setEnabled(false);
     redoAction->setEnabled(false);
@@ -140,26 +144,46 @@ void DocumentWindow::createEditActions(QMenu* menu) {
     }
     redoAction->setShortcuts(redoKeys);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut)
-        ->setShortcut(QKeySequence::Cut);
-    menu->addAction(QStringLiteral("&Kopieren"), view, &TextView::copy)
-        ->setShortcut(QKeySequence::Copy);
+    cutAction = menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut);
+    cutAction->setShortcut(QKeySequence::Cut);
+    copyAction = menu->addAction(QStringLiteral("&Kopieren"), view, &TextView::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
     menu->addAction(QStringLiteral("&Einfügen"), view, &TextView::paste)
         ->setShortcut(QKeySequence::Paste);
-    menu->addAction(QStringLiteral("&Löschen\tEntf"), view, &TextView::deleteSelection);
+    deleteAction =
+        menu->addAction(QStringLiteral("&Löschen\tEntf"), view, &TextView::deleteSelection);
+    // As in the context menu: what needs a selection is off without one.
+    connect(view, &TextView::cursorMoved, this, &DocumentWindow::updateSelectionActions);
+    updateSelectionActions();
     menu->addAction(QStringLiteral("Alles &markieren"), view, &TextView::selectAll)
         ->setShortcut(QKeySequence::SelectAll);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Suchen…"), this, &DocumentWindow::find)
         ->setShortcut(QKeySequence::Find);
-    menu->addAction(QStringLiteral("&Ersetzen…"), this, &DocumentWindow::replace)
+    menu->addAction(QStringLiteral("Erse&tzen…"), this, &DocumentWindow::replace)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     menu->addAction(QStringLiteral("&Weitersuchen"), this, &DocumentWindow::findNext)
         ->setShortcut(QKeySequence(Qt::Key_F3));
-    menu->addAction(QStringLiteral("&Rückwärts suchen"), this, &DocumentWindow::findPrevious)
+    menu->addAction(QStringLiteral("Rückwärts s&uchen"), this, &DocumentWindow::findPrevious)
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     menu->addAction(QStringLiteral("&Gehe zu Zeile…"), this, &DocumentWindow::gotoLine)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    // Umschalt+F10 opens the text's context menu, as the menu key does.
+    auto* contextMenuKey = new QAction(view);
+    contextMenuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    contextMenuKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(contextMenuKey, &QAction::triggered, view, [this] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint());
+        QCoreApplication::sendEvent(view, &event);
+    });
+    view->addAction(contextMenuKey);
+}
+
+void DocumentWindow::updateSelectionActions() {
+    bool const selected = view->hasSelection();
+    cutAction->setEnabled(selected);
+    copyAction->setEnabled(selected);
+    deleteAction->setEnabled(selected);
 }
 
 void DocumentWindow::markEdited() {

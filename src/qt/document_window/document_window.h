@@ -28,7 +28,8 @@ class DocumentWindow : public QMainWindow {
     // Polishes and lays out the hidden window, which showing it would do otherwise.
     void prepareLayout();
     // Ends the filling: the text so far is the starting state, with nothing to undo.
-    void reveal();
+    // Without `scannedText` the document counts as unchanged.
+    void reveal(bool scannedText = true);
     // How the scan that filled the document ended, at the left of the status bar, on as
     // many lines as it needs; a passing note covers it while it shows.
     void showScanNote(const QString& text);
@@ -68,6 +69,7 @@ class DocumentWindow : public QMainWindow {
     void createEditActions(QMenu* menu);
     void updateTitle();
     void markEdited();
+    void updateSelectionActions();
     void finishSave();
     FindReplaceDialog& findReplaceDialog(bool replacing);
     void searchFromDialog();
@@ -95,6 +97,9 @@ class DocumentWindow : public QMainWindow {
     QAction* saveAsAction = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* deleteAction = nullptr;
 };
 
 }  // namespace lumvex

@@ -30,6 +30,7 @@ Status DocumentWindowOutput::append(std::u16string_view text) {
     }
     try {
         window->editor().textWhileFilling().append(text);
+        filled = filled || !text.empty();
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
@@ -53,6 +54,7 @@ Status DocumentWindowOutput::appendWritten(std::size_t written) {
     }
     try {
         window->editor().textWhileFilling().appendWritten(written);
+        filled = filled || written > 0;
     } catch (const std::bad_alloc&) {
         return outOfMemory();  // the line index could not grow; the document is discarded
     }
@@ -69,7 +71,7 @@ Status DocumentWindowOutput::reveal() {
     if (!window) {
         return windowGone();
     }
-    window->reveal();
+    window->reveal(filled);
     revealed = true;
     return Status::success();
 }

@@ -26,6 +26,7 @@ class DocumentWindowOutput final : public OutputDocument {
 
   private:
     QPointer<DocumentWindow> window;
+    bool filled = false;  // the scan put text in
     bool revealed = false;
 };
 

@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -417,6 +419,44 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(view.text().size());
         view.paste();
         QCOMPARE(view.text(), u"\n zweieins");
+    }
+
+    // As in the context menu, the menu's entries that act on the selection are off
+    // without one, so that Strg+X never seems to cut nothing.
+    void selectionEntriesNeedASelection() {
+        openDocument(u"eins zwei");
+        QList<QAction*> entries;
+        for (auto* action : window->menuBar()->actions()[1]->menu()->actions()) {
+            for (auto const* name : {"&Ausschneiden", "&Kopieren", "&Löschen"}) {
+                if (action->text().startsWith(QString::fromUtf8(name))) {
+                    entries << action;
+                }
+            }
+        }
+        QCOMPARE(entries.size(), 3);
+        auto const enabled = [&] {
+            QList<bool> states;
+            for (auto* action : entries) {
+                states << action->isEnabled();
+            }
+            return states;
+        };
+        QCOMPARE(enabled(), QList<bool>({false, false, false}));
+        window->editor().select(1, 5);
+        QCOMPARE(enabled(), QList<bool>({true, true, true}));
+        window->editor().setCursorPosition(3);
+        QCOMPARE(enabled(), QList<bool>({false, false, false}));
+    }
+
+    // A scan that kept nothing leaves nothing to lose: the window closes without asking.
+    void emptyScanResultClosesWithoutAQuestion() {
+        openDocument(u"");
+        QVERIFY(!window->hasUnsavedContent());
+        QVERIFY(!window->isWindowModified());
+        window->close();
+        QCOMPARE(dialogs->asked, QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
     }
 
     // Strg+Y redoes as well as the platform's own redo key.
