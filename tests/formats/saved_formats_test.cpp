@@ -17,6 +17,8 @@
 #include "formats/text_encoding.h"
 #include "formats/zip_writer.h"
 
+#include <zlib.h>
+
 namespace lumvex {
 namespace {
 
@@ -132,8 +134,33 @@ TEST(TextEncoder, PartsOfAnySizeGiveTheBytesOfTheWholeText) {
     }
 }
 
-// Reads the stored entries of an archive back, checking each one's CRC on the way.
-std::map<std::string, std::string> readStoredZip(const std::string& zip) {
+// Inflates the raw deflate stream at the start of `data`; `used` tells how many bytes it took.
+std::string inflateRaw(std::string_view data, std::size_t& used) {
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    std::string out;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        char buffer[1 << 16];
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    EXPECT_EQ(result, Z_STREAM_END) << "a whole deflate stream";
+    used = data.size() - stream.avail_in;
+    inflateEnd(&stream);
+    return out;
+}
+
+// Reads the entries of an archive back front to back, as a reader of a stream would:
+// stored ones by the sizes before their data, deflated ones to the end of their stream and
+// the data descriptor after it, whose checksum and sizes must match. `deflated` names the
+// entries that were.
+std::map<std::string, std::string> readZip(const std::string& zip,
+                                           std::vector<std::string>* deflated = nullptr) {
     std::map<std::string, std::string> entries;
     std::size_t at = 0;
     auto const u16 = [&](std::size_t p) {
@@ -143,14 +170,32 @@ std::map<std::string, std::string> readStoredZip(const std::string& zip) {
         return std::uint32_t(u16(p)) | std::uint32_t(u16(p + 2)) << 16;
     };
     while (at + 30 <= zip.size() && u32(at) == 0x04034B50) {
-        EXPECT_EQ(u16(at + 8), 0) << "stored, not compressed";
-        auto const size = u32(at + 18);
+        auto const method = u16(at + 8);
         auto const nameLength = u16(at + 26);
         auto const name = zip.substr(at + 30, nameLength);
-        auto const data = zip.substr(at + 30 + nameLength, size);
-        EXPECT_EQ(u32(at + 14), crc32(data)) << name;
+        auto const dataAt = at + 30 + nameLength + u16(at + 28);
+        std::string data;
+        if (method == 8) {
+            EXPECT_EQ(u16(at + 6) & 8, 8) << name << ": sizes after the data";
+            std::size_t used = 0;
+            data = inflateRaw(std::string_view(zip).substr(dataAt), used);
+            auto const descriptor = dataAt + used;
+            EXPECT_EQ(u32(descriptor), 0x08074B50u) << name;
+            EXPECT_EQ(u32(descriptor + 4), crc32(data)) << name;
+            EXPECT_EQ(u32(descriptor + 8), used) << name;
+            EXPECT_EQ(u32(descriptor + 12), data.size()) << name;
+            at = descriptor + 16;
+            if (deflated) {
+                deflated->push_back(name);
+            }
+        } else {
+            EXPECT_EQ(method, 0) << name;
+            auto const size = u32(at + 18);
+            data = zip.substr(dataAt, size);
+            EXPECT_EQ(u32(at + 14), crc32(data)) << name;
+            at = dataAt + size;
+        }
         entries[name] = data;
-        at += 30 + nameLength + size;
     }
     EXPECT_EQ(u32(at), 0x02014B50u) << "central directory follows the entries";
     return entries;
@@ -159,7 +204,9 @@ std::map<std::string, std::string> readStoredZip(const std::string& zip) {
 TEST(OpenDocument, ContainerAndParagraphs) {
     auto const file = openDocumentFile(u"\r\n  a <b> & c\tx\x01\r\nende");
     ASSERT_EQ(file.substr(30, 8), "mimetype") << "the mimetype entry comes first";
-    auto const entries = readStoredZip(file);
+    std::vector<std::string> deflated;
+    auto const entries = readZip(file, &deflated);
+    EXPECT_EQ(deflated, std::vector<std::string>{"content.xml"});
     EXPECT_EQ(entries.at("mimetype"), "application/vnd.oasis.opendocument.text");
     EXPECT_NE(entries.at("META-INF/manifest.xml").find("content.xml"), std::string::npos);
     EXPECT_NE(entries.at("content.xml")
@@ -192,7 +239,8 @@ TEST(OpenDocument, ContentInPiecesEqualsContentOfTheWhole) {
                                     std::u16string(u"\xD83D\xD83D\xDE00\xD83D", 4),
                                     std::u16string(u"a\xD83D"
                                                    u"b\xDE00",
-                                                   4)};
+                                                   4),
+                                    u" \u00E4 \u20AC  \uFFFE x\r \r\n b \x7F"};
     for (auto const& text : texts) {
         std::string whole;
         ContentXml all(whole);
@@ -244,7 +292,7 @@ TEST(ZipWriter, Zip64RecordsAreReadBack) {
                 return Status::success();
             },
             500);
-        ASSERT_TRUE(beginOpenDocument(zip, content.size(), crc32(content)));
+        ASSERT_TRUE(beginOpenDocument(zip, content.size()));
         ASSERT_TRUE(zip.write(content));
         ASSERT_TRUE(zip.finish());
     }
@@ -325,6 +373,94 @@ TEST(OpenDocument, SavedSnapshotEqualsTheFileMadeInMemory) {
     ASSERT_TRUE(file.commit());
     EXPECT_TRUE(readAll(path) == openDocumentFile(joined));
     EXPECT_EQ(control.unitsDone.load(), joined.size());
+    std::filesystem::remove_all(folder);
+}
+
+// Text of several pieces of the deflater, of every kind of character the XML spells in
+// its own way, saved in stretches: content.xml reads back as the XML of the whole text,
+// and the file is a fraction of it.
+TEST(OpenDocument, LargeTextIsDeflatedAndReadsBack) {
+    std::mt19937 random(11);
+    std::u16string const words[] = {u"Stra\u00DFe", u"und",  u"\u20AC",  u"  ", u"\t", u"<&>",
+                                    u"\U0001F600",  u"\r\n", u"Bericht", u"\n", u"x"};
+    std::u16string text;
+    while (text.size() < 3'500'000) {
+        text += words[random() % std::size(words)];
+        text += u' ';
+    }
+    std::vector<std::u16string_view> stretches;
+    for (std::size_t at = 0; at < text.size(); at += 700'001) {
+        stretches.push_back(std::u16string_view(text).substr(at, 700'001));
+    }
+    std::string expected;
+    ContentXml xml(expected);
+    xml.add(text);
+    xml.finish();
+
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("lumvex-odt-big-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto const path = folder / "gross.odt";
+    AtomicFile file(path);
+    ASSERT_TRUE(file.open());
+    SaveControl control;
+    ASSERT_TRUE(
+        writeSnapshot(TextSnapshot(stretches, {}), SaveFormat::OpenDocument, file, control).status);
+    ASSERT_TRUE(file.commit());
+    auto const saved = readAll(path);
+    std::filesystem::remove_all(folder);
+    auto const entries = readZip(saved);
+    EXPECT_TRUE(entries.at("content.xml") == expected) << "content.xml differs";
+    EXPECT_LT(saved.size(), expected.size() / 3);
+    EXPECT_EQ(control.unitsDone.load(), text.size());
+}
+
+// The office suite opens what the save writes, a content.xml of more than one of the
+// deflater's pieces, and finds the same text. (The zip64 records are read back by unzip
+// above: the suite refuses them in a file that does not need them.)
+TEST(OpenDocument, OfficeSuiteReadsTheSavedText) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the office suite is not installed";
+    }
+    std::u16string text =
+        u"Zeile eins\r\n  zwei  Leerzeichen\nTab\there\r\n\u00E4\u00F6\u00FC \u20AC "
+        u"\U0001F600 <&>\n";
+    for (int line = 0; line < 30'000; ++line) {
+        text += u"Zeile " + std::u16string(1, u'A' + static_cast<char16_t>(line % 26)) +
+                u" mit einigen W\u00F6rtern darin\n";
+    }
+    std::string expected;  // as the suite writes plain text: LF line ends
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            continue;
+        }
+        if (isHighSurrogate(text[i])) {
+            appendUtf8(expected, 0x10000 + ((char32_t(text[i]) - 0xD800) << 10) +
+                                     (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            appendUtf8(expected, text[i]);
+        }
+    }
+    auto const folder = std::filesystem::temp_directory_path() /
+                        ("lumvex-odt-office-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "out");
+    std::ofstream(folder / "plain.odt", std::ios::binary) << openDocumentFile(text);
+    auto const command = "cd '" + folder.string() + "' && soffice -env:UserInstallation=file://" +
+                         folder.string() +
+                         "/profile --headless --convert-to 'txt:Text (encoded):UTF8' --outdir out "
+                         "plain.odt > log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readAll(folder / "log");
+    auto converted = readAll(folder / "out/plain.txt");
+    if (converted.starts_with("\xEF\xBB\xBF")) {
+        converted.erase(0, 3);
+    }
+    // The last paragraph, empty, may or may not end in a line break.
+    while (converted.ends_with('\n')) {
+        converted.pop_back();
+    }
+    EXPECT_TRUE(converted == expected.substr(0, expected.size() - 1))
+        << converted.size() << " bytes: " << converted.substr(0, 200);
     std::filesystem::remove_all(folder);
 }
 

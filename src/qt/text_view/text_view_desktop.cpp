@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 
+#include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_view.h"
 #include "qt/text_view/view_context_menu.h"
 
@@ -22,11 +23,6 @@ namespace {
 constexpr int kAutoScrollInterval = 40;  // ms between steps while selecting beyond the view
 constexpr int kMaxZoom = 48;             // points beyond the chosen font
 constexpr double kSmallestPoints = 4;
-
-QString toQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
 
 // What a view offers as the X11 selection. The text is read only when a program asks
 // for it, so selecting many megabytes costs nothing until someone pastes them; once
@@ -211,14 +207,9 @@ void TextView::wheelEvent(QWheelEvent* event) {
 
 // --- mouse ----------------------------------------------------------------------------
 
-std::size_t TextView::lineStartAfter(std::size_t position) const {
-    auto const line = buffer.lineOf(position);
-    return line + 1 < buffer.lineCount() ? buffer.lineStart(line + 1) : buffer.size();
-}
-
 void TextView::selectLineAt(std::size_t position) {
-    auto const line = buffer.lineOf(position);
-    select(buffer.lineStart(line), lineStartAfter(position));
+    auto const [from, to] = selection.lineAt(position);
+    select(from, to);
 }
 
 bool TextView::handleDesktopPress(QMouseEvent* event) {
@@ -295,7 +286,7 @@ void TextView::contextMenuEvent(QContextMenuEvent* event) {
     auto menu = makeViewContextMenu(*this);
     auto at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        auto const place = placeOf(cursor);
+        auto const place = placeOf(selection.cursor());
         auto const firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
         auto const firstColumn =
             wrap ? 0 : static_cast<std::size_t>(horizontalScrollBar()->value());
@@ -310,7 +301,7 @@ void TextView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TextView::centerCursor() {
-    auto const row = placeOf(cursor).row;
+    auto const row = placeOf(selection.cursor()).row;
     auto const half = visibleRows() / 2;
     verticalScrollBar()->setValue(static_cast<int>(row > half ? row - half : 0));
 }
