@@ -23,6 +23,16 @@
 #include "qt/text_view/text_view.h"
 
 namespace lumvex {
+namespace {
+
+// An entry for keys that the view takes itself: the menu shows them beside the entry and
+// tells screen readers of them as its shortcut, but they act only while the menu is open.
+void namingKeys(QAction* action, const QKeySequence& keys) {
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+}  // namespace
 
 DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     : QMainWindow(parent),
@@ -132,9 +142,12 @@ void DocumentWindow::createActions() {
     viewMenu->addSeparator();
     // The view takes these keys itself (also from the keypad and the wheel); the menu
     // names them.
-    viewMenu->addAction(QStringLiteral("&Vergrößern\tStrg++"), view, &TextView::zoomIn);
-    viewMenu->addAction(QStringLiteral("Ver&kleinern\tStrg+-"), view, &TextView::zoomOut);
-    viewMenu->addAction(QStringLiteral("&Originalgröße\tStrg+0"), view, &TextView::resetZoom);
+    namingKeys(viewMenu->addAction(QStringLiteral("&Vergrößern"), view, &TextView::zoomIn),
+               QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    namingKeys(viewMenu->addAction(QStringLiteral("Ver&kleinern"), view, &TextView::zoomOut),
+               QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    namingKeys(viewMenu->addAction(QStringLiteral("&Originalgröße"), view, &TextView::resetZoom),
+               QKeySequence(Qt::CTRL | Qt::Key_0));
 }
 
 void DocumentWindow::createEditActions(QMenu* menu) {
@@ -154,8 +167,8 @@ void DocumentWindow::createEditActions(QMenu* menu) {
     copyAction->setShortcut(QKeySequence::Copy);
     menu->addAction(QStringLiteral("&Einfügen"), view, &TextView::paste)
         ->setShortcut(QKeySequence::Paste);
-    deleteAction =
-        menu->addAction(QStringLiteral("&Löschen\tEntf"), view, &TextView::deleteSelection);
+    deleteAction = menu->addAction(QStringLiteral("&Löschen"), view, &TextView::deleteSelection);
+    namingKeys(deleteAction, QKeySequence::Delete);
     // As in the context menu: what needs a selection is off without one.
     connect(view, &TextView::cursorMoved, this, &DocumentWindow::updateSelectionActions);
     updateSelectionActions();

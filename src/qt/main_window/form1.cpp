@@ -120,6 +120,7 @@ void Form1::createControls() {
     progressBar1 = new QProgressBar(client);
     progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar1->setGeometry(0, 136, 177, 17);
+    progressBar1->setAccessibleName(QStringLiteral("Fortschritt beim Lesen"));
     QFont barFont(QStringLiteral("MS Sans Serif"));
     barFont.setPointSizeF(8.25);
     progressBar1->setFont(barFont);

@@ -1,6 +1,7 @@
 // The keyboard's ways through the windows: access keys, the context menu key, and what
 // assistive technology is told about menus and bars.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -199,6 +201,57 @@ class WindowKeysTest : public QObject {
         });
         QTest::keyClick(&window->editor(), Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY2(shown.contains("&Kopieren"), qPrintable(shown));
+    }
+
+    // Screen readers read a menu entry's name and its shortcut apart: the name is the
+    // plain words, the shortcut is the entry's accelerator, which at-spi reads as its key
+    // binding.
+    void menuEntriesAreNamedInPlainWords() {
+        openDocument(u"eins zwei drei");
+        window->editor().select(0, 4);
+        auto context = makeViewContextMenu(window->editor());
+        DocumentWindowFactory documents;
+        Form1 form(documents);
+        QList<QMenu*> menus = window->menuBar()->findChildren<QMenu*>();
+        menus << context.get() << form.menuBar()->findChildren<QMenu*>();
+        QMap<QString, QString> keys;
+        QStringList faults;
+        for (auto* menu : menus) {
+            auto* accessible = QAccessible::queryAccessibleInterface(menu);
+            QVERIFY(accessible);
+            for (int i = 0; i < accessible->childCount(); ++i) {
+                auto* entry = accessible->child(i);
+                if (entry->role() != QAccessible::MenuItem) {
+                    continue;
+                }
+                auto const name = entry->text(QAccessible::Name);
+                if (name.contains(u'\t') || name.contains(u'&')) {
+                    faults << name;
+                }
+                keys[name] = entry->text(QAccessible::Accelerator);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(" | ")));
+        QCOMPARE(keys.value("Löschen"),
+                 QKeySequence(QKeySequence::Delete).toString(QKeySequence::PortableText));
+        QCOMPARE(keys.value("Vergrößern"),
+                 QKeySequence(Qt::CTRL | Qt::Key_Plus).toString(QKeySequence::PortableText));
+        QCOMPARE(keys.value("Kopieren"),
+                 QKeySequence(QKeySequence::Copy).toString(QKeySequence::PortableText));
+    }
+
+    // Every progress bar says what it measures.
+    void progressBarsAreNamed() {
+        openDocument(u"eins");
+        DocumentWindowFactory documents;
+        Form1 form(documents);
+        QList<QProgressBar*> bars = form.findChildren<QProgressBar*>();
+        bars << window->findChildren<QProgressBar*>();
+        QCOMPARE(bars.size(), 2);
+        for (auto* bar : bars) {
+            auto const name = QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name);
+            QVERIFY2(name.startsWith("Fortschritt"), qPrintable(bar->objectName() + ": " + name));
+        }
     }
 };
 
