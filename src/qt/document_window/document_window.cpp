@@ -48,6 +48,7 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     statusBar()->addWidget(scanEnd, 1);
     progress = new SaveProgress(this);
     statusBar()->addPermanentWidget(progress);
+    progress->coverWhileShown(scanEnd);
     auto* position = new CursorPositionButton(*view, this);
     statusBar()->addPermanentWidget(position);
     // The status bar keeps the height it has while a save shows its progress: a view
@@ -304,7 +305,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
     // A save that runs finishes (or fails, or is cancelled) before the window goes.
     if (saving) {
         closeAfterSave = true;
-        statusBar()->showMessage(
+        progress->setNote(
             QStringLiteral("Das Fenster wird geschlossen, sobald das Speichern beendet ist."));
         return;
     }

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -656,6 +657,55 @@ class DocumentWindowTest : public QObject {
         if (reader >= 0) {
             ::close(reader);
         }
+        dialogs->saveChoice = SaveChoice::Discard;
+        QVERIFY(window->close());
+    }
+
+    // A save does not take lines from the text: the status bar keeps its height while the
+    // progress shows, and what it says then is shown whole, not under "Speichern …".
+    void statusBarKeepsItsHeightDuringASave() {
+        openDocument(std::u16string(std::size_t{4} << 20, u'x'));
+        window->showScanNote(QStringLiteral(
+            "Gelesen: Byte 1.537 bis 1.539 von 51.540, 3 Zeichen übernommen, beendet beim "
+            "NUL-Byte an Position 1.540."));
+        window->resize(800, 500);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* bar = window->statusBar();
+        auto const height = bar->height();
+        QVERIFY(height < 2 * bar->fontMetrics().lineSpacing());  // the note takes one line
+        QTemporaryDir here;
+        QVERIFY(::mkfifo(QFile::encodeName(here.filePath("pipe")), 0600) == 0);
+        QVERIFY(window->saveTo({here.filePath("pipe").toStdString(), SaveFormat::Utf8Text}));
+        QTRY_VERIFY(window->saveProgress().isVisible());
+        // Every shown text in the bar, and whether it has the room it needs.
+        auto const shownTexts = [bar] {
+            QStringList texts;
+            for (auto* label : bar->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().isEmpty()) {
+                    texts << label->text() +
+                                 (label->width() < label->sizeHint().width() ? " (cut)" : "");
+                }
+            }
+            return texts;
+        };
+        QTest::qWait(50);
+        QCOMPARE(bar->height(), height);
+        QCOMPARE(bar->currentMessage(), QString());
+        QCOMPARE(shownTexts(), QStringList{"Speichern …"});
+
+        QVERIFY(!window->close());
+        QTest::qWait(50);
+        QCOMPARE(bar->height(), height);
+        QCOMPARE(bar->currentMessage(), QString());  // drawn over the other parts
+        QCOMPARE(shownTexts(),
+                 QStringList{"Das Fenster wird geschlossen, sobald das Speichern beendet ist."});
+
+        window->saveProgress().cancelButton().click();
+        QVERIFY(!finishSave(true));
+        QVERIFY(window);
+        QTRY_COMPARE(bar->height(), height);
+        QVERIFY(window->scanNote().startsWith("Gelesen:"));
         dialogs->saveChoice = SaveChoice::Discard;
         QVERIFY(window->close());
     }
