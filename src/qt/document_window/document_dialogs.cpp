@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <array>
@@ -55,13 +56,22 @@ SaveChoice QtDocumentDialogs::askSaveChanges(const QString& documentName) {
     return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
 }
 
-bool QtDocumentDialogs::confirmLossySave(std::size_t count, SaveFormat format) {
-    auto const text =
-        QStringLiteral(
-            "Das Dokument enthält %1 Zeichen, die im Format %2 nicht gespeichert werden "
-            "können. Sie werden durch ein Ersatzzeichen ersetzt.")
-            .arg(count)
+QString lossySaveQuestion(std::size_t count, SaveFormat format) {
+    if (count == 1) {
+        return QStringLiteral(
+                   "Das Dokument enthält 1 Zeichen, das im Format %1 nicht gespeichert werden "
+                   "kann. Es wird durch ein Ersatzzeichen ersetzt.")
             .arg(formatName(format));
+    }
+    return QStringLiteral(
+               "Das Dokument enthält %1 Zeichen, die im Format %2 nicht gespeichert werden "
+               "können. Sie werden durch ein Ersatzzeichen ersetzt.")
+        .arg(QLocale(QLocale::German, QLocale::Germany).toString(qulonglong(count)),
+             formatName(format));
+}
+
+bool QtDocumentDialogs::confirmLossySave(std::size_t count, SaveFormat format) {
+    auto const text = lossySaveQuestion(count, format);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Lumvex"), text, QMessageBox::NoButton,
                     owner);
     auto* save = box.addButton(QStringLiteral("Trotzdem speichern"), QMessageBox::AcceptRole);

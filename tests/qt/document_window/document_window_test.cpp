@@ -449,6 +449,29 @@ class DocumentWindowTest : public QObject {
         QCOMPARE(enabled(), QList<bool>({false, false, false}));
     }
 
+    void lossySaveQuestionCountsInTheRightNumber_data() {
+        QTest::addColumn<qulonglong>("count");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("one") << 1ull
+                             << "Das Dokument enthält 1 Zeichen, das im Format Text "
+                                "(Windows-1252) nicht gespeichert werden kann. Es wird durch ein "
+                                "Ersatzzeichen ersetzt.";
+        QTest::newRow("two") << 2ull
+                             << "Das Dokument enthält 2 Zeichen, die im Format Text "
+                                "(Windows-1252) nicht gespeichert werden können. Sie werden "
+                                "durch ein Ersatzzeichen ersetzt.";
+        QTest::newRow("thousands") << 12345ull
+                                   << "Das Dokument enthält 12.345 Zeichen, die im Format Text "
+                                      "(Windows-1252) nicht gespeichert werden können. Sie werden "
+                                      "durch ein Ersatzzeichen ersetzt.";
+    }
+
+    void lossySaveQuestionCountsInTheRightNumber() {
+        QFETCH(qulonglong, count);
+        QFETCH(QString, question);
+        QCOMPARE(lossySaveQuestion(count, SaveFormat::AnsiText), question);
+    }
+
     // A scan that kept nothing leaves nothing to lose: the window closes without asking.
     void emptyScanResultClosesWithoutAQuestion() {
         openDocument(u"");
