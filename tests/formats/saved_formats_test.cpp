@@ -16,6 +16,7 @@
 #include "formats/text_encoder.h"
 #include "formats/text_encoding.h"
 #include "formats/zip_writer.h"
+#include "zip_entries.h"
 
 #include <zlib.h>
 
@@ -134,71 +135,16 @@ TEST(TextEncoder, PartsOfAnySizeGiveTheBytesOfTheWholeText) {
     }
 }
 
-// Inflates the raw deflate stream at the start of `data`; `used` tells how many bytes it took.
-std::string inflateRaw(std::string_view data, std::size_t& used) {
-    z_stream stream{};
-    EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    std::string out;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        char buffer[1 << 16];
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        result = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - stream.avail_out);
-    }
-    EXPECT_EQ(result, Z_STREAM_END) << "a whole deflate stream";
-    used = data.size() - stream.avail_in;
-    inflateEnd(&stream);
-    return out;
-}
-
-// Reads the entries of an archive back front to back, as a reader of a stream would:
-// stored ones by the sizes before their data, deflated ones to the end of their stream and
-// the data descriptor after it, whose checksum and sizes must match. `deflated` names the
-// entries that were.
+// The entries of a saved archive as a reader of a stream gets them; any mismatch of
+// checksums, sizes or layout fails the test.
 std::map<std::string, std::string> readZip(const std::string& zip,
                                            std::vector<std::string>* deflated = nullptr) {
-    std::map<std::string, std::string> entries;
-    std::size_t at = 0;
-    auto const u16 = [&](std::size_t p) {
-        return static_cast<unsigned char>(zip[p]) | static_cast<unsigned char>(zip[p + 1]) << 8;
-    };
-    auto const u32 = [&](std::size_t p) {
-        return std::uint32_t(u16(p)) | std::uint32_t(u16(p + 2)) << 16;
-    };
-    while (at + 30 <= zip.size() && u32(at) == 0x04034B50) {
-        auto const method = u16(at + 8);
-        auto const nameLength = u16(at + 26);
-        auto const name = zip.substr(at + 30, nameLength);
-        auto const dataAt = at + 30 + nameLength + u16(at + 28);
-        std::string data;
-        if (method == 8) {
-            EXPECT_EQ(u16(at + 6) & 8, 8) << name << ": sizes after the data";
-            std::size_t used = 0;
-            data = inflateRaw(std::string_view(zip).substr(dataAt), used);
-            auto const descriptor = dataAt + used;
-            EXPECT_EQ(u32(descriptor), 0x08074B50u) << name;
-            EXPECT_EQ(u32(descriptor + 4), crc32(data)) << name;
-            EXPECT_EQ(u32(descriptor + 8), used) << name;
-            EXPECT_EQ(u32(descriptor + 12), data.size()) << name;
-            at = descriptor + 16;
-            if (deflated) {
-                deflated->push_back(name);
-            }
-        } else {
-            EXPECT_EQ(method, 0) << name;
-            auto const size = u32(at + 18);
-            data = zip.substr(dataAt, size);
-            EXPECT_EQ(u32(at + 14), crc32(data)) << name;
-            at = dataAt + size;
-        }
-        entries[name] = data;
+    auto read = testing::readZipEntries(zip);
+    EXPECT_EQ(read.faults, std::vector<std::string>{});
+    if (deflated) {
+        *deflated = read.deflated;
     }
-    EXPECT_EQ(u32(at), 0x02014B50u) << "central directory follows the entries";
-    return entries;
+    return read.entries;
 }
 
 TEST(OpenDocument, ContainerAndParagraphs) {
