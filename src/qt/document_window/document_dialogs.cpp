@@ -10,6 +10,7 @@
 
 #include "formats/save_name.h"
 #include "qt/document_window/access_keys.h"
+#include "qt/document_window/file_dialog_columns.h"
 #include "qt/document_window/goto_line_dialog.h"
 
 namespace lumvex {
@@ -89,12 +90,16 @@ std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& 
             selected = filters.back();
         }
     }
-    auto const path = QFileDialog::getSaveFileName(owner, QStringLiteral("Speichern unter"),
-                                                   QString::fromStdString(current.path),
-                                                   filters.join(";;"), &selected);
-    if (path.isEmpty()) {
+    QFileDialog dialog(owner, QStringLiteral("Speichern unter"),
+                       QString::fromStdString(current.path), filters.join(";;"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectNameFilter(selected);
+    fitFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
+    auto const path = dialog.selectedFiles().first();
+    selected = dialog.selectedNameFilter();
     auto chosen = current.format;
     for (auto const& entry : kFilters) {
         if (selected == QString::fromUtf8(entry.filter)) {

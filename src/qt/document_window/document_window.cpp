@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -288,7 +289,11 @@ bool DocumentWindow::save() {
 bool DocumentWindow::saveAs() {
     auto proposal = target;
     if (!hasFile) {
-        proposal.path = (name + QStringLiteral(".txt")).toStdString();
+        // Beside the file it was read from, where the user looked last; not wherever the
+        // program happened to be started.
+        auto const file = name + QStringLiteral(".txt");
+        proposal.path = (sourceFile.isEmpty() ? file : QFileInfo(sourceFile).dir().filePath(file))
+                            .toStdString();
     }
     auto const chosen = dialogs->chooseSaveTarget(proposal);
     return chosen && saveTo(*chosen);

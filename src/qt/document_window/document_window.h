@@ -36,6 +36,9 @@ class DocumentWindow : public QMainWindow {
     void showScanNote(const QString& text);
     QString scanNote() const;
 
+    // The file the text was read from: „Speichern unter…“ starts in its folder.
+    void setSourceFile(const QString& path) { sourceFile = path; }
+
     TextView& editor() { return *view; }
     // The document's text, to fill while the window is hidden.
     TextBuffer& textWhileFilling() { return text; }
@@ -86,6 +89,7 @@ class DocumentWindow : public QMainWindow {
     TextView* view;  // shows `text`, so it goes before it
     std::unique_ptr<DocumentDialogs> dialogs;
     QString name;
+    QString sourceFile;
     FindReplaceDialog* findDialog = nullptr;
     SaveTarget target;
     bool hasFile = false;

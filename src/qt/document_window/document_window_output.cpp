@@ -1,5 +1,6 @@
 #include "qt/document_window/document_window_output.h"
 
+#include <QFile>
 #include <new>
 
 #include "qt/text_view/text_view.h"
@@ -74,6 +75,12 @@ Status DocumentWindowOutput::reveal() {
     window->reveal(filled);
     revealed = true;
     return Status::success();
+}
+
+void DocumentWindowOutput::setSource(const std::filesystem::path& file) {
+    if (window) {
+        window->setSourceFile(QFile::decodeName(QByteArray::fromStdString(file.string())));
+    }
 }
 
 void DocumentWindowOutput::showNote(const std::string& text) {

@@ -23,6 +23,7 @@ class DocumentWindowOutput final : public OutputDocument {
     void expectMore(std::size_t units) override;
     Status reveal() override;
     void showNote(const std::string& text) override;
+    void setSource(const std::filesystem::path& file) override;
 
   private:
     QPointer<DocumentWindow> window;

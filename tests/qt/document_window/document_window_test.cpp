@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,9 +21,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <csignal>
 
@@ -46,8 +50,9 @@ class ScriptedDialogs final : public DocumentDialogs {
         asked << QString("lossy %1").arg(count);
         return acceptLossy;
     }
-    std::optional<SaveTarget> chooseSaveTarget(const SaveTarget&) override {
+    std::optional<SaveTarget> chooseSaveTarget(const SaveTarget& current) override {
         asked << "target";
+        proposed = current;
         return target;
     }
     std::optional<std::size_t> askLineNumber(std::size_t, std::size_t) override {
@@ -60,6 +65,7 @@ class ScriptedDialogs final : public DocumentDialogs {
     SaveChoice saveChoice = SaveChoice::Cancel;
     bool acceptLossy = false;
     std::optional<SaveTarget> target;
+    SaveTarget proposed;  // what the last choice of a file started from
 };
 
 QByteArray readFile(const QString& path) {
@@ -174,6 +180,14 @@ QStringList temporaryFiles(const QString& folder) {
     return QDir(folder).entryList({".lumvex-*"}, QDir::Hidden | QDir::Files);
 }
 
+// Qt's file dialog keeps its folder and column widths in the user's settings: the tests
+// keep theirs apart, and start from none.
+void useFreshDialogSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  "/QtProject.conf");
+}
+
 }  // namespace
 
 class DocumentWindowTest : public QObject {
@@ -217,6 +231,8 @@ class DocumentWindowTest : public QObject {
     }
 
   private slots:
+    void initTestCase() { useFreshDialogSettings(); }
+
     void cleanup() { delete window.data(); }
 
     void hiddenUntilRevealedAndDiscardedIfNever() {
@@ -471,6 +487,50 @@ class DocumentWindowTest : public QObject {
         QFETCH(qulonglong, count);
         QFETCH(QString, question);
         QCOMPARE(lossySaveQuestion(count, SaveFormat::AnsiText), question);
+    }
+
+    // „Speichern unter…“ of a new document starts beside the file it was read from, and
+    // Qt's dialog shows its columns whole there.
+    void saveAsStartsBesideTheSourceFile() {
+        QTemporaryDir source;
+        writeFile(source.filePath("eingabe.bin"), QByteArray(101, 'x'));
+        DocumentWindowFactory factory;
+        auto created = factory.createDocument();
+        created.document->setSource(source.filePath("eingabe.bin").toStdString());
+        QVERIFY(created.document->append(u"Text").ok());
+        window = hiddenDocumentWindow();
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        window->setDialogs(std::move(scripted));
+        QVERIFY(created.document->reveal().ok());
+        QVERIFY(!window->saveAs());
+        auto const proposal = QString::fromStdString(dialogs->proposed.path);
+        QCOMPARE(proposal, source.filePath(window->documentName() + ".txt"));
+
+        QString folderShown;
+        QStringList cut;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            folderShown = dialog->directory().path();
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            auto* tree = dialog->findChild<QTreeView*>("treeView");
+            auto const folder = files->index(source.path());
+            QTest::qWaitFor([&] { return files->rowCount(folder) == 1; });
+            for (int column = 1; column < 4; ++column) {
+                auto const text = files->index(0, column, folder).data().toString();
+                auto const margins =
+                    2 *
+                    (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+                if (tree->fontMetrics().horizontalAdvance(text) + margins >
+                    tree->columnWidth(column)) {
+                    cut << text;
+                }
+            }
+            dialog->reject();
+        });
+        QtDocumentDialogs(window).chooseSaveTarget(dialogs->proposed);
+        QCOMPARE(folderShown, source.path());
+        QCOMPARE(cut, QStringList());
     }
 
     // A scan that kept nothing leaves nothing to lose: the window closes without asking.

@@ -13,10 +13,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <fstream>
 
@@ -87,6 +89,14 @@ class EventWatch : public QObject {
     std::function<void(QObject*)> seen;
 };
 
+// Qt's file dialog keeps its folder and column widths in the user's settings: the tests
+// keep theirs apart, and start from none.
+void useFreshDialogSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  "/QtProject.conf");
+}
+
 }  // namespace
 
 class Form1Test : public QObject {
@@ -131,6 +141,8 @@ class Form1Test : public QObject {
     }
 
   private slots:
+    void initTestCase() { useFreshDialogSettings(); }
+
     void init() { documents = std::make_unique<DocumentWindowFactory>(); }
     void cleanup() {
         qDeleteAll(documentWindows());
@@ -219,21 +231,30 @@ class Form1Test : public QObject {
         auto const noExtension = writeInput("no_extension", "2");
         QWidget owner;
         FileOpenDialog dialog(&owner);
-        auto& widget = dialog.dialog();
-        QCOMPARE(widget.fileMode(), QFileDialog::ExistingFile);
-        QVERIFY(widget.nameFilters().join("").contains("*"));  // every file, any extension
 
         QStringList presets;
         auto answer = [&](const std::filesystem::path& pick) {
-            QTimer::singleShot(0, &widget, [&widget, &presets, pick] {
-                presets << widget.selectedFiles().value(0);
+            QTimer::singleShot(0, [&presets, pick] {
+                auto* widget = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(widget);
+                QCOMPARE(widget->fileMode(), QFileDialog::ExistingFile);
+                // Every file, any extension.
+                QVERIFY(widget->nameFilters().join("").contains("*"));
+                presets << widget->selectedFiles().value(0);
+                // The folder listed, as the user sees it before typing.
+                auto* files = widget->findChild<QFileSystemModel*>();
+                QTest::qWaitFor(
+                    [&] { return files->rowCount(files->index(widget->directory().path())) > 0; });
                 if (pick.empty()) {
-                    widget.reject();
+                    widget->reject();
                 } else {
                     // Typed into the name field, as a user confirms a file.
-                    widget.findChild<QLineEdit*>("fileNameEdit")
-                        ->setText(QString::fromStdString(pick.string()));
-                    static_cast<QDialog&>(widget).accept();  // as the Open button does
+                    auto* edit = widget->findChild<QLineEdit*>("fileNameEdit");
+                    widget->activateWindow();
+                    QTest::qWaitForWindowActive(widget);
+                    edit->setFocus();
+                    edit->setText(QString::fromStdString(pick.string()));
+                    static_cast<QDialog*>(widget)->accept();  // as the Open button does
                 }
             });
         };
@@ -246,6 +267,54 @@ class Form1Test : public QObject {
         QCOMPARE(presets.value(1), QString::fromStdString(noExtension.string()));
         QCOMPARE(presets.value(2), QString::fromStdString(noExtension.string()));
         QCOMPARE(dialog.fileName(), QString::fromStdString(first.string()));
+    }
+
+    // The open dialog's columns show their texts whole, and a file's size as it is now,
+    // also for a file that grew after the dialog had listed it.
+    void openDialogShowsColumnsWholeAndSizesAsTheyAre() {
+        QTemporaryDir own;
+        auto const write = [&own](const char* name, std::size_t size) {
+            std::ofstream(own.filePath(name).toStdString(), std::ios::binary)
+                << std::string(size, 'x');
+        };
+        write("bericht.txt", 101);
+        write("neu.txt", 0);
+        QWidget owner;
+        FileOpenDialog dialog(&owner);
+        // What the dialog shows of `own`: each file's size as the model has it, and every
+        // column text that does not fit its column.
+        auto const look = [&] {
+            QStringList seen;
+            QTimer::singleShot(0, [&] {
+                auto* widget = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                auto* files = widget->findChild<QFileSystemModel*>();
+                auto* tree = widget->findChild<QTreeView*>("treeView");
+                widget->setDirectory(own.path());
+                auto const folder = files->index(own.path());
+                QTest::qWaitFor([&] { return files->rowCount(folder) == 2; });
+                for (int row = 0; row < files->rowCount(folder); ++row) {
+                    auto const name = files->index(row, 0, folder);
+                    seen << name.data().toString() + " " + QString::number(files->size(name));
+                    for (int column = 1; column < 4; ++column) {
+                        auto const text = files->index(row, column, folder).data().toString();
+                        // The text and the margins the style keeps either side of it.
+                        auto const needed = tree->fontMetrics().horizontalAdvance(text) +
+                                            2 * (tree->style()->pixelMetric(
+                                                     QStyle::PM_FocusFrameHMargin, nullptr, tree) +
+                                                 1);
+                        if (needed > tree->columnWidth(column)) {
+                            seen << text + " is cut";
+                        }
+                    }
+                }
+                widget->reject();
+            });
+            dialog.chooseFile();
+            return seen;
+        };
+        QCOMPARE(look(), QStringList({"bericht.txt 101", "neu.txt 0"}));
+        write("neu.txt", 5000);
+        QCOMPARE(look(), QStringList({"bericht.txt 101", "neu.txt 5000"}));
     }
 
     // A name typed in the dialog opens its completion list; confirmed with Enter while the

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -113,6 +114,14 @@ QStringList captionsOfModal(const std::function<void()>& open) {
     return captions;
 }
 
+// Qt's file dialog keeps its folder and column widths in the user's settings: the tests
+// keep theirs apart, and start from none.
+void useFreshDialogSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  "/QtProject.conf");
+}
+
 }  // namespace
 
 class WindowKeysTest : public QObject {
@@ -131,7 +140,10 @@ class WindowKeysTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { useGermanEverywhere(*QCoreApplication::instance()); }
+    void initTestCase() {
+        useFreshDialogSettings();
+        useGermanEverywhere(*QCoreApplication::instance());
+    }
 
     void cleanup() { delete window.data(); }
 
