@@ -5,46 +5,12 @@
 #include <vector>
 
 #include "text/text_buffer.h"
-#include "text/text_search.h"
+#include "text_buffer_checks.h"
 
 namespace lumvex {
 namespace {
 
-// Line starts found one unit at a time in a plain string.
-std::vector<std::size_t> referenceStarts(const std::u16string& text) {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' ||
-            (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
-            starts.push_back(i + 1);
-        }
-    }
-    return starts;
-}
-
-// Text, line starts, line ends and lineOf as a plain string has them.
-void expectSame(const TextBuffer& buffer, const std::u16string& text, int step) {
-    ASSERT_EQ(buffer.size(), text.size()) << "step " << step;
-    ASSERT_TRUE(buffer.copy(0, text.size()) == text) << "step " << step;
-    auto const starts = referenceStarts(text);
-    ASSERT_EQ(buffer.lineCount(), starts.size()) << "step " << step;
-    for (std::size_t line = 0; line < starts.size(); ++line) {
-        ASSERT_EQ(buffer.lineStart(line), starts[line]) << "step " << step << ", line " << line;
-        auto end = line + 1 < starts.size() ? starts[line + 1] : text.size();
-        if (line + 1 < starts.size()) {
-            end -=
-                end >= starts[line] + 2 && text[end - 2] == u'\r' && text[end - 1] == u'\n' ? 2 : 1;
-        }
-        ASSERT_EQ(buffer.lineEnd(line), end) << "step " << step << ", line " << line;
-    }
-    std::size_t line = 0;
-    for (std::size_t position = 0; position <= text.size(); ++position) {
-        while (line + 1 < starts.size() && starts[line + 1] <= position) {
-            ++line;
-        }
-        ASSERT_EQ(buffer.lineOf(position), line) << "step " << step << ", position " << position;
-    }
-}
+using testing::expectSame;
 
 // Random edits, undos and redos against a plain string with a stack of earlier states.
 // CR and LF are frequent, so edits keep splitting and joining CR LF across pieces.
@@ -145,101 +111,6 @@ TEST(TextEditing, CrLfFormedOrSplitAcrossEdits) {
         ASSERT_TRUE(buffer.undo(restored));
         expectSame(buffer, c.start, 1);
     }
-}
-
-TEST(TextSearch, FindsWithTheOptionsGiven) {
-    TextBuffer buffer;
-    buffer.append(u"Text und text, Kontext; TEXT\r\ntext");
-    struct Case {
-        const char16_t* needle;
-        std::size_t from;
-        SearchOptions options;
-        std::optional<std::size_t> found;
-    };
-    SearchOptions const exact{};
-    SearchOptions const anyCase{.matchCase = false};
-    SearchOptions const words{.matchCase = false, .wholeWords = true};
-    SearchOptions const back{.backward = true};
-    SearchOptions const backWords{.matchCase = false, .wholeWords = true, .backward = true};
-    const Case cases[] = {
-        {u"text", 0, exact, 9},
-        {u"text", 10, exact, 18},  // inside "Kontext"
-        {u"text", 0, anyCase, 0},
-        {u"TEXT", 1, anyCase, 9},
-        {u"text", 10, words, 24},  // skips "Kontext"
-        {u"text", 25, words, 30},  // after CR LF
-        {u"text", 34, exact, std::nullopt},
-        {u"text", 34, back, 30},
-        {u"text", 33, back, 18},  // must end at 33 or before
-        {u"text", 29, backWords, 24},
-        {u"text", 4, backWords, 0},
-        {u"text", 3, backWords, std::nullopt},
-        {u"", 0, exact, std::nullopt},
-    };
-    for (auto const& c : cases) {
-        EXPECT_EQ(findText(buffer, c.needle, c.from, c.options), c.found)
-            << "needle of " << std::u16string(c.needle).size() << " from " << c.from;
-    }
-}
-
-// Matches across pieces and across the windows that the search reads, both directions.
-TEST(TextSearch, FindsAcrossPiecesAndWindows) {
-    TextBuffer buffer;
-    std::u16string text(3'000'000, u'.');
-    buffer.append(text);
-    const std::size_t places[] = {5, (1u << 20) - 2, (2u << 20) - 1, 2'999'995};
-    for (auto place : places) {
-        ASSERT_TRUE(buffer.replace(place, 5, u"Wort!"));
-        text.replace(place, 5, u"Wort!");
-    }
-    ASSERT_TRUE(buffer.replace(100, 0, u"Wo"));  // "Wo" + "rt" from the scanned piece
-    ASSERT_TRUE(buffer.replace(102, 2, u"rt"));
-    text.replace(100, 2, u"Wort");
-    std::vector<std::size_t> forward;
-    for (auto at = findText(buffer, u"wort", 0, {.matchCase = false}); at;
-         at = findText(buffer, u"wort", *at + 1, {.matchCase = false})) {
-        forward.push_back(*at);
-    }
-    std::vector<std::size_t> expected;
-    for (auto at = text.find(u"Wort"); at != std::u16string::npos;
-         at = text.find(u"Wort", at + 1)) {
-        expected.push_back(at);
-    }
-    EXPECT_EQ(forward, expected);
-    std::vector<std::size_t> backward;
-    for (auto at = findText(buffer, u"Wort", text.size(), {.backward = true}); at;
-         at = findText(buffer, u"Wort", *at, {.backward = true})) {
-        backward.insert(backward.begin(), *at);
-    }
-    EXPECT_EQ(backward, expected);
-    EXPECT_EQ(findAll(buffer, u"Wort", {}), expected);
-}
-
-TEST(TextSearch, ReplaceAllIsOneStepToUndoAndRedo) {
-    TextBuffer buffer;
-    std::u16string const start = u"der Text, der Tag\r\nder\nOder der";
-    buffer.append(start);
-    buffer.clearHistory();
-    ASSERT_TRUE(buffer.replace(0, 0, u"der "));  // an edit before, to be kept by the undo
-    std::size_t replaced = 0;
-    ASSERT_TRUE(
-        replaceAll(buffer, u"der", u"die", {.matchCase = false, .wholeWords = true}, replaced));
-    EXPECT_EQ(replaced, 5u);
-    std::u16string const after = u"die die Text, die Tag\r\ndie\nOder die";
-    expectSame(buffer, after, 0);
-    RestoredText restored;
-    ASSERT_TRUE(buffer.undo(restored));
-    expectSame(buffer, u"der " + start, 1);
-    ASSERT_TRUE(buffer.redo(restored));
-    expectSame(buffer, after, 2);
-    ASSERT_TRUE(buffer.undo(restored));
-    ASSERT_TRUE(buffer.undo(restored));
-    expectSame(buffer, start, 3);
-
-    // Longer and shorter replacements, and one that makes line breaks.
-    ASSERT_TRUE(replaceAll(buffer, u"der", u"\r\n", {}, replaced));
-    EXPECT_EQ(replaced, 5u);
-    expectSame(buffer, u"\r\n Text, \r\n Tag\r\n\r\n\nO\r\n \r\n", 4);
 }
 
 }  // namespace
