@@ -225,6 +225,21 @@ std::size_t TextBuffer::lineEnd(std::size_t line) const {
     return end;
 }
 
+std::u16string_view TextBuffer::lineEndingNear(std::size_t position) const {
+    auto line = lineOf(std::min(position, size()));
+    if (line + 1 >= lineCount()) {
+        if (line == 0) {
+            return u"\n";
+        }
+        --line;  // the last line has no break of its own
+    }
+    auto const end = lineEnd(line);
+    if (at(end) == u'\n') {
+        return u"\n";
+    }
+    return end + 1 < size() && at(end + 1) == u'\n' ? u"\r\n" : u"\r";
+}
+
 std::size_t TextBuffer::lineOf(std::size_t position) const {
     position = std::min(position, size());
     if (position == 0) {

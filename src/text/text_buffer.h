@@ -66,6 +66,10 @@ class TextBuffer {
     // Where the line's own text ends, before its line break.
     std::size_t lineEnd(std::size_t line) const;
     std::size_t lineOf(std::size_t position) const;
+    // The line break that a new line made at `position` takes: the one that ends the line
+    // holding `position`, or, where that line has none, the one before it; LF in a text
+    // without breaks. CR LF, LF or CR, as the document has them.
+    std::u16string_view lineEndingNear(std::size_t position) const;
 
     // Replaces `count` characters at `position` with `with`, as one step to undo. Typing
     // (one key after another, right where the last one left off) merges into the step

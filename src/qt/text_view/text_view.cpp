@@ -549,7 +549,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            type(u"\n");
+            // The line break the document has where the new line is made: CR LF in
+            // Windows text. Pasted text keeps its own.
+            type(buffer.lineEndingNear(selection.start()));
             return;
         default:
             break;

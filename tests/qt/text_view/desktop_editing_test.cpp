@@ -271,6 +271,35 @@ class DesktopEditingTest : public QObject {
         QCOMPARE(undoOnce(), "\n eins\nzwei abef");
     }
 
+    // Enter takes the line break the document has there; pasted text keeps its own.
+    void enterTakesTheDocumentsLineEnding_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Windows") << "eins\r\nzwei"
+                                 << "\neins\r\n\r\nzwei|a\nb";
+        QTest::newRow("Unix") << "eins\nzwei"
+                              << "\neins\n\nzwei|a\nb";
+        QTest::newRow("old Mac") << "eins\rzwei"
+                                 << "\neins\r\rzwei|a\nb";
+    }
+
+    void enterTakesTheDocumentsLineEnding() {
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        openDocument(text.toStdU16String());
+        auto& editor = view();
+        editor.setCursorPosition(5);  // after "eins"
+        QTest::keyClick(&editor, Qt::Key_Return);
+        editor.setCursorPosition(editor.document().size());
+        QGuiApplication::clipboard()->setText("|a\nb");
+        editor.paste();
+        QCOMPARE(QString::fromStdU16String(std::u16string(editor.text())), after);
+        // In a CR LF text the new break is one: Strg+Z takes it back whole.
+        editor.undo();
+        editor.undo();
+        QCOMPARE(QString::fromStdU16String(std::u16string(editor.text())), "\n" + text);
+    }
+
     void contextMenuEntriesAct() {
         openDocument(u"eins zwei");
         auto& editor = view();
