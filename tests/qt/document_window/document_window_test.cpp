@@ -625,6 +625,20 @@ class DocumentWindowTest : public QObject {
         QCOMPARE(readFile(path).size(), expected.size() + 1);
     }
 
+    // One character that Windows-1252 lacks is one "?" and is asked about as one, also
+    // beyond the BMP where it takes two UTF-16 units.
+    void windows1252SaveCountsCharactersNotUnits() {
+        openDocument(u"a\U0001F600b");
+        dialogs->acceptLossy = true;
+        auto const path = folder.filePath("emoji.txt");
+        dialogs->target = SaveTarget{path.toStdString(), SaveFormat::AnsiText};
+        QVERIFY(finishSave(window->save()));
+        QCOMPARE(dialogs->asked, (QStringList{"target", "lossy 1"}));
+        QCOMPARE(readFile(path), QByteArray("\na?b"));
+        QVERIFY(lossySaveQuestion(1, SaveFormat::AnsiText)
+                    .startsWith("Das Dokument enthält 1 Zeichen, das"));
+    }
+
     void openDocumentWithControlsAsksFirst() {
         openDocument(
             u"a\x01"
