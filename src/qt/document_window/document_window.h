@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -35,6 +36,9 @@ class DocumentWindow : public QMainWindow {
     // many lines as it needs; a passing note covers it while it shows.
     void showScanNote(const QString& text);
     QString scanNote() const;
+    // „Text retten“ beside the note, for a scan that kept nothing or stopped at a NUL near
+    // its start: `salvage` reads the file again in the salvage mode into a new document.
+    void offerSalvage(std::function<void()> salvage);
 
     // The file the text was read from: „Speichern unter…“ starts in its folder.
     void setSourceFile(const QString& path) { sourceFile = path; }

@@ -24,6 +24,7 @@ class DocumentWindowOutput final : public OutputDocument {
     Status reveal() override;
     void showNote(const std::string& text) override;
     void setSource(const std::filesystem::path& file) override;
+    void offerSalvage(std::function<void()> salvage) override;
 
   private:
     QPointer<DocumentWindow> window;

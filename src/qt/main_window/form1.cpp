@@ -20,6 +20,8 @@
 #include "qt/main_window/file_open_dialog.h"
 #include "qt/main_window/fitted_indicator_style.h"
 #include "qt/main_window/window_seams.h"
+#include "recovery/salvage_file.h"
+#include "scan/scan_summary_text.h"
 
 namespace lumvex {
 namespace {
@@ -78,7 +80,33 @@ std::optional<std::filesystem::path> draggedFile(const QMimeData* data) {
     return std::filesystem::path(bytes.toStdString());
 }
 
+// A scan takes input only in its event passes, where a popup still open would take every
+// key and the first click until the scan ends: the completion list of the open dialog
+// stays open when Enter confirms a typed name while it shows.
+void closePopups() {
+    while (auto* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+}
+
 }  // namespace
+
+// The salvage mode with the same bar, event passes and busy note as a scan.
+class Form1::SalvageScan final : public FileScan {
+  public:
+    explicit SalvageScan(Form1& form) : form(form) {}
+
+    ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override {
+        closePopups();
+        ForwardingDocument output(document, [this] { form.closeBusyNote(); });
+        auto result = recovery::salvageFile(path, output, *form.progress, *form.pump);
+        form.closeBusyNote();
+        return result;
+    }
+
+  private:
+    Form1& form;
+};
 
 Form1::Form1(PreparingDocumentFactory& documents, QWidget* parent)
     : QMainWindow(parent),
@@ -94,6 +122,7 @@ Form1::Form1(PreparingDocumentFactory& documents, QWidget* parent)
     openCommand =
         std::make_unique<OpenCommand>(*commonDialog1, documents, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
+    salvageScan = std::make_unique<SalvageScan>(*this);
     load();
     setAcceptDrops(true);
     resize(178, 168 + menuBar()->sizeHint().height());
@@ -170,6 +199,14 @@ void Form1::openFile(const std::filesystem::path& path) {
     prepareNextDocument();
 }
 
+void Form1::salvageFile(const std::filesystem::path& path) {
+    if (closing) {
+        return;
+    }
+    outcome = openCommand->runFor(path, *salvageScan);
+    prepareNextDocument();
+}
+
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
     if (draggedFile(event->mimeData())) {
         event->acceptProposedAction();
@@ -196,17 +233,19 @@ void Form1::prepareNextDocument() {
 }
 
 ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
-    // The scan takes input only in its event passes, where a popup still open would take
-    // every key and the first click until the scan ends: the completion list of the open
-    // dialog stays open when Enter confirms a typed name while it shows.
-    while (auto* popup = QApplication::activePopupWidget()) {
-        popup->close();
-    }
+    closePopups();
     // The note talks about this scan, and once its document has the keyboard, keys meant
     // for the note would land in the text: it goes just before the document is shown.
     ForwardingDocument output(document, [this] { closeBusyNote(); });
     auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
     closeBusyNote();  // also when the scan failed or the window is closing
+    if (result.end == ScanEnd::Finished && result.status && salvageMayHelp(result.summary)) {
+        document.offerSalvage([form = QPointer<Form1>(this), path] {
+            if (form) {
+                form->salvageFile(path);
+            }
+        });
+    }
     return result;
 }
 

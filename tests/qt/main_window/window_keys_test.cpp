@@ -152,6 +152,7 @@ class WindowKeysTest : public QObject {
     void accessKeysAreUniqueEverywhere() {
         openDocument(u"eins zwei drei");
         std::map<QString, QStringList> places;
+        window->offerSalvage([] {});
         places["document window"] = [this] {
             window->saveProgress().show();  // "Abbrechen" shows beside the menus during a save
             auto captions = captionsOf(*window);
