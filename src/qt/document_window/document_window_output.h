@@ -23,10 +23,12 @@ class DocumentWindowOutput final : public OutputDocument {
     void expectMore(std::size_t units) override;
     Status reveal() override;
     void showNote(const std::string& text) override;
+    void setSource(const std::filesystem::path& file) override;
     void offerSalvage(std::function<void()> salvage) override;
 
   private:
     QPointer<DocumentWindow> window;
+    bool filled = false;  // the scan put text in
     bool revealed = false;
 };
 

@@ -45,6 +45,7 @@ SaveProgress::SaveProgress(QWidget* parent)
 
 void SaveProgress::follow(BackgroundSave* running) {
     save = running;
+    label->setText(QStringLiteral("Speichern …"));
     progress->setValue(0);
     since.start();
     ticks.start();
@@ -54,6 +55,23 @@ void SaveProgress::stop() {
     ticks.stop();
     save = nullptr;
     hide();
+    if (covered) {
+        covered->show();
+    }
+}
+
+void SaveProgress::setNote(const QString& note) {
+    label->setText(note);
+    if (save && isHidden()) {
+        appear();
+    }
+}
+
+void SaveProgress::appear() {
+    if (covered) {
+        covered->hide();
+    }
+    show();
 }
 
 void SaveProgress::update() {
@@ -62,7 +80,7 @@ void SaveProgress::update() {
     }
     progress->setValue(static_cast<int>(save->progress() * kSteps));
     if (isHidden() && since.elapsed() >= kShowAfterMs) {
-        show();
+        appear();
     }
 }
 

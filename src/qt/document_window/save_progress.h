@@ -23,17 +23,24 @@ class SaveProgress final : public QWidget {
 
     void follow(BackgroundSave* save);
     void stop();
+    // What the label says in place of "Speichern …" until the save ends; shown at once.
+    void setNote(const QString& note);
+    // A part of the status bar that gives its place while the progress shows, so that the
+    // bar keeps its height instead of wrapping that part into more lines.
+    void coverWhileShown(QWidget* part) { covered = part; }
 
     QProgressBar& bar() { return *progress; }
     QPushButton& cancelButton() { return *cancel; }
 
   private:
     void update();
+    void appear();
 
     QLabel* label;
     QProgressBar* progress;
     QPushButton* cancel;
     QPointer<BackgroundSave> save;
+    QPointer<QWidget> covered;
     QTimer ticks;
     QElapsedTimer since;
 };
