@@ -79,6 +79,7 @@ void TextBuffer::appendWritten(std::size_t written) {
             grown.length += written;
             grown.breaks = countBreaks(grown);
             pieces.growLast(grown);
+            ++changes;
             return;
         }
     }
@@ -331,6 +332,7 @@ std::vector<Piece> TextBuffer::splice(std::size_t position, std::size_t count,
     pushJoined(out, tail);
     pieces.replace(first, last, out);
     forget();
+    ++changes;
     return removed;
 }
 
@@ -358,35 +360,15 @@ Status TextBuffer::replace(std::size_t position, std::size_t count, std::u16stri
     return Status::success();
 }
 
-Status TextBuffer::replaceEach(std::span<const std::size_t> matches, std::size_t count,
-                               std::u16string_view with) {
-    if (matches.empty()) {
-        return Status::success();
-    }
+Status TextBuffer::replaceWhole(std::shared_ptr<TextStore> whole) {
     try {
         history.prepare();
-        auto const total = size() - matches.size() * count + matches.size() * with.size();
-        // The result goes to a store of its own in one pass: as fast as copying the text,
-        // and one piece however many matches there are.
-        auto result = std::make_shared<TextStore>();
-        auto* out = result->room(total).data();
-        auto const put = [&](std::u16string_view stretch) {
-            std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
-            out += stretch.size();
-        };
-        std::size_t at = 0;
-        for (auto const match : matches) {
-            forEachStretch(at, match, put);
-            put(with);
-            at = match + count;
-        }
-        forEachStretch(at, size(), put);
-        result->extend(total);
-        Piece whole{result.get(), 0, total, 0};
-        whole.breaks = countBreaks(whole);
+        auto const total = whole->size();
+        Piece piece{whole.get(), 0, total, 0};
+        piece.breaks = countBreaks(piece);
         stores.reserve(stores.size() + 1);
-        auto removed = splice(0, size(), {&whole, total > 0 ? 1u : 0u});
-        stores.push_back(std::move(result));
+        auto removed = splice(0, size(), {&piece, total > 0 ? 1u : 0u});
+        stores.push_back(std::move(whole));
         if (history.record({0, total, std::move(removed)}, false)) {
             releaseUnusedStores();
         }

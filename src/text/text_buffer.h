@@ -71,10 +71,12 @@ class TextBuffer {
     // (one character after another) merges into the step before.
     Status replace(std::size_t position, std::size_t count, std::u16string_view with,
                    bool typing = false);
-    // Replaces every stretch at `matches` (in order, apart, each `count` long) with
-    // `with` in one pass over the text, as one step to undo.
-    Status replaceEach(std::span<const std::size_t> matches, std::size_t count,
-                       std::u16string_view with);
+    // Puts the whole text of `whole` in place of the whole text, as one step to undo:
+    // "Alle ersetzen" with a result made from a snapshot of the text as it is now.
+    Status replaceWhole(std::shared_ptr<TextStore> whole);
+    // Goes up with every change of the text, so that work done on a snapshot can tell
+    // whether the text is still the one it was taken of.
+    std::size_t version() const { return changes; }
 
     bool canUndo() const { return history.canUndo(); }
     bool canRedo() const { return history.canRedo(); }
@@ -106,6 +108,7 @@ class TextBuffer {
     EditHistory history;
     TextStore* filling = nullptr;  // where the last `room` was made
     TextStore* typing = nullptr;   // the fixed block that edits write to
+    std::size_t changes = 0;
 
     // The piece read last, so that reading along the text or its lines stays cheap.
     struct Hot {

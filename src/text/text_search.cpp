@@ -1,9 +1,12 @@
 #include "text/text_search.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+
+#include "text/text_store.h"
 
 namespace lumvex {
 namespace {
@@ -24,9 +27,10 @@ CharacterClasses makeBasicClasses() {
     return classes;
 }
 
+template <typename Source>
 class Search {
   public:
-    Search(const TextBuffer& text, std::u16string_view needleGiven, const SearchOptions& options)
+    Search(const Source& text, std::u16string_view needleGiven, const SearchOptions& options)
         : text(text),
           options(options),
           classes(options.classes ? *options.classes : basicCharacterClasses()),
@@ -40,8 +44,8 @@ class Search {
 
     std::size_t length() const { return needle.size(); }
 
-    // Loads the text from `from` up to `to` and returns the first match at or after
-    // `first` that starts before `stop`, as a place in the text.
+    // Loads the text from `from` up to `to`; `next` then gives the first match at or
+    // after `first` that starts before `stop`, as a place in the text.
     void load(std::size_t from, std::size_t to) {
         windowStart = from;
         window = text.copy(from, to - from);
@@ -85,7 +89,7 @@ class Search {
         return (at == 0 || !isWord(at - 1)) && (end >= text.size() || !isWord(end));
     }
 
-    const TextBuffer& text;
+    const Source& text;
     const SearchOptions& options;
     const CharacterClasses& classes;
     std::u16string needle;
@@ -94,14 +98,28 @@ class Search {
     std::size_t windowStart = 0;
 };
 
+void advance(SearchControl* control, std::size_t units) {
+    if (control) {
+        control->unitsDone.fetch_add(units, std::memory_order_relaxed);
+    }
+}
+
+bool stopped(const SearchControl* control) {
+    return control && control->stopped();
+}
+
 // Calls `found` for each match that starts at `from` or later, in order, until it says
-// to stop; `next` gives where the following match may start.
-template <typename Found>
-void forwardMatches(Search& search, const TextBuffer& text, std::size_t from, Found found) {
+// to stop or the search is cancelled.
+template <typename Source, typename Found>
+void forwardMatches(Search<Source>& search, const Source& text, std::size_t from,
+                    SearchControl* control, Found found) {
     auto const m = search.length();
     auto const size = text.size();
     auto first = from;
     for (auto lo = from; lo + m <= size; lo += kWindow) {
+        if (stopped(control)) {
+            return;
+        }
         auto const stop = std::min(lo + kWindow, size - m + 1);  // matches start before it
         first = std::max(first, lo);
         if (first >= stop) {
@@ -117,7 +135,64 @@ void forwardMatches(Search& search, const TextBuffer& text, std::size_t from, Fo
                 break;
             }
         }
+        advance(control, stop - lo);
     }
+}
+
+template <typename Source>
+std::optional<std::size_t> findIn(const Source& text, std::u16string_view needle, std::size_t from,
+                                  const SearchOptions& options, SearchControl* control) {
+    auto const size = text.size();
+    if (needle.empty() || needle.size() > size) {
+        return std::nullopt;
+    }
+    Search search(text, needle, options);
+    auto const m = needle.size();
+    if (!options.backward) {
+        std::optional<std::size_t> result;
+        forwardMatches(search, text, std::min(from, size), control, [&](std::size_t at) {
+            result = at;
+            return false;
+        });
+        return stopped(control) ? std::nullopt : result;
+    }
+    if (std::min(from, size) < m) {
+        return std::nullopt;
+    }
+    // Window by window from the end: the last match in a window that ends early enough.
+    auto last = std::min(from, size) - m;  // the last start allowed
+    while (!stopped(control)) {
+        auto const lo = last >= kWindow ? last - kWindow + 1 : 0;
+        search.load(lo > 0 ? lo - 1 : 0, std::min(size, last + m + 1));
+        std::optional<std::size_t> found;
+        for (auto at = search.next(lo, last + 1); at; at = search.next(*at + 1, last + 1)) {
+            found = at;
+        }
+        advance(control, last + 1 - lo);
+        if (found || lo == 0) {
+            return found;
+        }
+        last = lo - 1;
+    }
+    return std::nullopt;
+}
+
+template <typename Source>
+std::vector<std::size_t> findAllIn(const Source& text, std::u16string_view needle,
+                                   const SearchOptions& options, SearchControl* control) {
+    std::vector<std::size_t> matches;
+    if (needle.empty() || needle.size() > text.size()) {
+        return matches;
+    }
+    Search search(text, needle, options);
+    forwardMatches(search, text, 0, control, [&](std::size_t at) {
+        matches.push_back(at);
+        return true;
+    });
+    if (stopped(control)) {
+        matches.clear();
+    }
+    return matches;
 }
 
 }  // namespace
@@ -129,65 +204,90 @@ const CharacterClasses& basicCharacterClasses() {
 
 std::optional<std::size_t> findText(const TextBuffer& text, std::u16string_view needle,
                                     std::size_t from, const SearchOptions& options) {
-    auto const size = text.size();
-    if (needle.empty() || needle.size() > size) {
-        return std::nullopt;
+    return findIn(text, needle, from, options, nullptr);
+}
+
+std::optional<std::size_t> findText(const TextSnapshot& text, std::u16string_view needle,
+                                    std::size_t from, const SearchOptions& options,
+                                    SearchControl* control) {
+    return findIn(text, needle, from, options, control);
+}
+
+bool matchesAt(const TextBuffer& text, std::u16string_view needle, std::size_t at,
+               const SearchOptions& options) {
+    if (needle.empty() || at > text.size() || needle.size() > text.size() - at) {
+        return false;
     }
     Search search(text, needle, options);
-    auto const m = needle.size();
-    if (!options.backward) {
-        std::optional<std::size_t> result;
-        forwardMatches(search, text, std::min(from, size), [&](std::size_t at) {
-            result = at;
-            return false;
-        });
-        return result;
-    }
-    if (std::min(from, size) < m) {
-        return std::nullopt;
-    }
-    // Window by window from the end: the last match in a window that ends early enough.
-    auto last = std::min(from, size) - m;  // the last start allowed
-    while (true) {
-        auto const lo = last >= kWindow ? last - kWindow + 1 : 0;
-        search.load(lo > 0 ? lo - 1 : 0, std::min(size, last + m + 1));
-        std::optional<std::size_t> found;
-        for (auto at = search.next(lo, last + 1); at; at = search.next(*at + 1, last + 1)) {
-            found = at;
-        }
-        if (found || lo == 0) {
-            return found;
-        }
-        last = lo - 1;
-    }
+    search.load(at > 0 ? at - 1 : 0, std::min(text.size(), at + needle.size() + 1));
+    auto const found = search.next(at, at + 1);
+    return found && *found == at;
 }
 
 std::vector<std::size_t> findAll(const TextBuffer& text, std::u16string_view needle,
                                  const SearchOptions& options) {
-    std::vector<std::size_t> matches;
-    if (needle.empty() || needle.size() > text.size()) {
-        return matches;
+    return findAllIn(text, needle, options, nullptr);
+}
+
+std::vector<std::size_t> findAll(const TextSnapshot& text, std::u16string_view needle,
+                                 const SearchOptions& options, SearchControl* control) {
+    return findAllIn(text, needle, options, control);
+}
+
+ReplacedText replaceAllIn(const TextSnapshot& text, std::u16string_view needle,
+                          std::u16string_view with, const SearchOptions& options,
+                          SearchControl* control) {
+    auto const matches = findAll(text, needle, options, control);
+    if (matches.empty()) {
+        return {};
     }
-    Search search(text, needle, options);
-    forwardMatches(search, text, 0, [&](std::size_t at) {
-        matches.push_back(at);
-        return true;
-    });
-    return matches;
+    auto const count = needle.size();
+    auto const total = text.size() - matches.size() * count + matches.size() * with.size();
+    // One pass into a store of its own: as fast as copying the text, and one piece however
+    // many matches there are.
+    auto result = std::make_shared<TextStore>();
+    auto* out = result->room(total).data();
+    auto const put = [&](std::u16string_view stretch) {
+        std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
+        out += stretch.size();
+    };
+    // Copied a window at a time, so that a cancel is never far away.
+    auto const copy = [&](std::size_t from, std::size_t to) {
+        for (; from < to && !stopped(control); from += std::min(kWindow, to - from)) {
+            auto const end = from + std::min(kWindow, to - from);
+            text.forEachStretch(from, end, put);
+            advance(control, end - from);
+        }
+    };
+    std::size_t at = 0;
+    for (auto const match : matches) {
+        copy(at, match);
+        put(with);
+        at = match + count;
+    }
+    copy(at, text.size());
+    if (stopped(control)) {
+        return {};
+    }
+    result->extend(total);
+    return {matches.size(), std::move(result)};
 }
 
 Status replaceAll(TextBuffer& text, std::u16string_view needle, std::u16string_view with,
                   const SearchOptions& options, std::size_t& replaced) {
     replaced = 0;
-    std::vector<std::size_t> matches;
+    ReplacedText result;
     try {
-        matches = findAll(text, needle, options);
+        result = replaceAllIn(text.snapshot(), needle, with, options);
     } catch (const std::bad_alloc&) {
         return editOutOfMemory();
     }
-    auto status = text.replaceEach(matches, needle.size(), with);
+    if (result.count == 0) {
+        return Status::success();
+    }
+    auto status = text.replaceWhole(std::move(result.text));
     if (status) {
-        replaced = matches.size();
+        replaced = result.count;
     }
     return status;
 }

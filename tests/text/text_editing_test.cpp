@@ -231,6 +231,47 @@ TEST(TextSearch, FindsAcrossPiecesAndWindows) {
     }
     EXPECT_EQ(backward, expected);
     EXPECT_EQ(findAll(buffer, u"Wort", {}), expected);
+
+    // A snapshot reads the same pieces, and a search in it counts what it has looked at.
+    auto const snapshot = buffer.snapshot();
+    SearchControl control;
+    EXPECT_EQ(findAll(snapshot, u"wORT", {.matchCase = false}, &control), expected);
+    EXPECT_EQ(control.unitsDone.load(), text.size() - 3);  // every start a match can have
+    EXPECT_EQ(findText(snapshot, u"Wort", expected[2], {.backward = true}), expected[1]);
+    EXPECT_EQ(findText(snapshot, u"Wort", expected[2] + 1, {}), expected[3]);
+    for (auto const at : expected) {
+        EXPECT_TRUE(matchesAt(buffer, u"wort", at, {.matchCase = false}));
+        EXPECT_FALSE(matchesAt(buffer, u"wort", at + 1, {.matchCase = false}));
+    }
+    EXPECT_FALSE(matchesAt(buffer, u"Wort", text.size() - 3, {}));  // runs past the end
+}
+
+// A search on a snapshot finds the text as it was when the snapshot was taken, whatever
+// is edited meanwhile; a cancelled one finds nothing and makes nothing.
+TEST(TextSearch, SnapshotSearchesTheTextItWasTakenOf) {
+    TextBuffer buffer;
+    buffer.append(u"eins zwei drei zwei");
+    auto const snapshot = buffer.snapshot();
+    auto const version = buffer.version();
+    ASSERT_TRUE(buffer.replace(0, 4, u"vier zwei"));
+    EXPECT_NE(buffer.version(), version);
+    EXPECT_EQ(findText(snapshot, u"zwei", 0, {}), 5u);
+    EXPECT_EQ(findAll(snapshot, u"zwei", {}), (std::vector<std::size_t>{5, 15}));
+
+    auto made = replaceAllIn(snapshot, u"zwei", u"2", {});
+    ASSERT_EQ(made.count, 2u);
+    ASSERT_TRUE(buffer.replaceWhole(std::move(made.text)));
+    expectSame(buffer, u"eins 2 drei 2", 0);
+    RestoredText restored;
+    ASSERT_TRUE(buffer.undo(restored));
+    expectSame(buffer, u"vier zwei zwei drei zwei", 1);
+
+    SearchControl cancelled;
+    cancelled.cancelled = true;
+    EXPECT_EQ(findText(snapshot, u"zwei", 0, {}, &cancelled), std::nullopt);
+    EXPECT_EQ(findText(snapshot, u"zwei", 19, {.backward = true}, &cancelled), std::nullopt);
+    EXPECT_TRUE(findAll(snapshot, u"zwei", {}, &cancelled).empty());
+    EXPECT_EQ(replaceAllIn(snapshot, u"zwei", u"2", {}, &cancelled).text, nullptr);
 }
 
 TEST(TextSearch, ReplaceAllIsOneStepToUndoAndRedo) {
