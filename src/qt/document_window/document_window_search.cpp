@@ -6,7 +6,9 @@
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/find_replace.h"
 #include "qt/document_window/find_replace_dialog.h"
+#include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_view.h"
+#include "text/text_search.h"
 
 namespace lumvex {
 namespace {
@@ -21,8 +23,7 @@ QString proposalFrom(const TextView& view) {
         selected.find_first_of(u"\r\n") != std::u16string_view::npos) {
         return {};
     }
-    return QString(reinterpret_cast<const QChar*>(selected.data()),
-                   static_cast<qsizetype>(selected.size()));
+    return toQString(selected);
 }
 
 }  // namespace
@@ -82,7 +83,11 @@ void DocumentWindow::replaceFromDialog() {
 
 void DocumentWindow::replaceAllFromDialog() {
     auto const request = findDialog->request();
-    auto const count = replaceAll(*view, request);
+    auto const needle = toView(request.needle);
+    auto const count =
+        needle.empty() ? 0 : view->editThroughout([&](TextBuffer& text, std::size_t& replaced) {
+            return replaceAll(text, needle, toView(request.replacement), request.options, replaced);
+        });
     if (count == 0) {
         tellNotFound(request);
         return;

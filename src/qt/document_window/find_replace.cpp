@@ -2,14 +2,11 @@
 
 #include <string_view>
 
+#include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_view.h"
 
 namespace lumvex {
 namespace {
-
-std::u16string_view toView(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
 
 bool selectionMatches(const TextView& view, const SearchRequest& request) {
     auto const needle = toView(request.needle);
@@ -55,14 +52,6 @@ FindOutcome replaceNext(TextView& view, const SearchRequest& request) {
         }
     }
     return findNext(view, request);
-}
-
-std::size_t replaceAll(TextView& view, const SearchRequest& request) {
-    auto const needle = toView(request.needle);
-    if (needle.empty()) {
-        return 0;
-    }
-    return view.replaceAll(needle, toView(request.replacement), request.options);
 }
 
 }  // namespace lumvex

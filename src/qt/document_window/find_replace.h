@@ -17,7 +17,4 @@ FindOutcome findNext(TextView& view, const SearchRequest& request);
 // Replaces the selection when it is a match, then selects the next one.
 FindOutcome replaceNext(TextView& view, const SearchRequest& request);
 
-// Replaces every match as one step of undo; returns how many there were.
-std::size_t replaceAll(TextView& view, const SearchRequest& request);
-
 }  // namespace lumvex

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <cmath>
 
+#include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_cells.h"
 
 namespace lumvex {
@@ -79,11 +80,9 @@ void drawRow(QPainter& painter, const GridFont& grid, std::u16string_view text,
                 run.append(QChar(shownAs(unit)));
             } else {
                 flush();
-                QString cluster =
-                    single && isControl(unit)
-                        ? QString(QChar(u'\u00B7'))
-                        : QString(reinterpret_cast<const QChar*>(text.data() + position),
-                                  static_cast<qsizetype>(end - position));
+                QString cluster = single && isControl(unit)
+                                      ? QString(QChar(u'\u00B7'))
+                                      : toQString(text.substr(position, end - position));
                 painter.drawText(QPointF(x, baseline), cluster);
             }
         }
@@ -94,8 +93,7 @@ void drawRow(QPainter& painter, const GridFont& grid, std::u16string_view text,
 }
 
 std::size_t cellsOfString(const QString& text, std::size_t column) {
-    std::u16string_view const view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                   static_cast<std::size_t>(text.size()));
+    auto const view = toView(text);
     return cellsBetween(view, 0, view.size(), column);
 }
 

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "qt/text_view/qt_strings.h"
+
 namespace lumvex {
 namespace {
 
@@ -96,8 +98,7 @@ std::pair<std::size_t, std::size_t> stretchAround(std::u16string_view text, std:
 
 QTextBoundaryFinder finderFor(std::u16string_view text, std::size_t from, std::size_t to,
                               QString& storage) {
-    storage = QString(reinterpret_cast<const QChar*>(text.data() + from),
-                      static_cast<qsizetype>(to - from));
+    storage = toQString(text.substr(from, to - from));
     return QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, storage);
 }
 

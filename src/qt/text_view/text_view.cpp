@@ -14,24 +14,11 @@
 #include <cstdint>
 #include <new>
 
+#include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_cells.h"
 #include "qt/text_view/text_view_accessible.h"
-#include "text/text_search.h"
 
 namespace lumvex {
-namespace {
-
-std::u16string_view toView(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-QString toQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
     installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -409,13 +396,11 @@ void TextView::replaceText(std::size_t position, std::size_t count, std::u16stri
     replaceRange(position, count, with, false);
 }
 
-std::size_t TextView::replaceAll(std::u16string_view needle, std::u16string_view with,
-                                 const SearchOptions& options) {
+std::size_t TextView::editThroughout(const WideEdit& edit) {
     keepPublishedSelection();
-    std::size_t replaced = 0;
+    std::size_t changes = 0;
     auto const topLine = layout.row(static_cast<std::size_t>(verticalScrollBar()->value())).line;
-    if (!reportFailure(lumvex::replaceAll(buffer, needle, with, options, replaced)) &&
-        replaced > 0) {
+    if (!reportFailure(edit(buffer, changes)) && changes > 0) {
         // Matches all over the text: the rows are counted afresh.
         relayout(buffer.lineStart(std::min(topLine, buffer.lineCount() - 1)));
         cursor = anchor = std::min(cursor, buffer.size());
@@ -425,7 +410,7 @@ std::size_t TextView::replaceAll(std::u16string_view needle, std::u16string_view
         cursorChanged();
         informAssistants();
     }
-    return replaced;
+    return changes;
 }
 
 void TextView::insertText(const QString& text) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +20,6 @@
 #include "text/text_buffer.h"
 
 namespace lumvex {
-
-struct SearchOptions;
 
 // The editing surface of a document window. It draws only the rows in view, on a grid
 // of fixed-pitch cells, so one line of many megabytes costs no more than a short one;
@@ -82,9 +81,11 @@ class TextView : public QAbstractScrollArea {
     void insertText(const QString& text);
     // Replaces a stretch of text as one step of undo and puts the cursor after it.
     void replaceText(std::size_t position, std::size_t count, std::u16string_view with);
-    // Replaces every match in one pass, as one step of undo; returns how many there were.
-    std::size_t replaceAll(std::u16string_view needle, std::u16string_view with,
-                           const SearchOptions& options);
+    // An edit that may change the text anywhere, such as replacing every match, as one
+    // step of undo: `edit` counts its changes or gives the error that left the text as it
+    // was. Returns the count.
+    using WideEdit = std::function<Status(TextBuffer& text, std::size_t& changes)>;
+    std::size_t editThroughout(const WideEdit& edit);
 
     // Points added to the chosen font by zooming; 0 is the font itself.
     int zoomSteps() const { return zoom; }

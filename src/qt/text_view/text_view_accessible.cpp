@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_cells.h"
 #include "qt/text_view/text_view.h"
 
@@ -12,11 +13,6 @@ namespace {
 
 // Words and sentences are looked for this far around an offset: a line can be megabytes.
 constexpr std::size_t kReach = 1024;
-
-QString toQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
 
 QAccessibleInterface* createFor(const QString& className, QObject* object) {
     if (className == QLatin1String("lumvex::TextView") && object && object->isWidgetType()) {
@@ -232,9 +228,7 @@ void TextViewAccessible::replaceText(int startOffset, int endOffset, const QStri
     auto const size = view()->document().size();
     auto const from = std::min(size, static_cast<std::size_t>(std::max(0, startOffset)));
     auto const to = std::clamp(static_cast<std::size_t>(std::max(0, endOffset)), from, size);
-    view()->replaceText(from, to - from,
-                        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            static_cast<std::size_t>(text.size())));
+    view()->replaceText(from, to - from, toView(text));
 }
 
 }  // namespace lumvex

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 
+#include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_view.h"
 #include "qt/text_view/view_context_menu.h"
 
@@ -22,11 +23,6 @@ namespace {
 constexpr int kAutoScrollInterval = 40;  // ms between steps while selecting beyond the view
 constexpr int kMaxZoom = 48;             // points beyond the chosen font
 constexpr double kSmallestPoints = 4;
-
-QString toQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
 
 // What a view offers as the X11 selection. The text is read only when a program asks
 // for it, so selecting many megabytes costs nothing until someone pastes them; once

@@ -20,6 +20,7 @@
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/find_replace_dialog.h"
 #include "qt/text_view/qt_character_classes.h"
+#include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_view.h"
 #include "qt/text_view/view_context_menu.h"
 #include "text/text_buffer.h"
@@ -43,11 +44,6 @@ class ScriptedDialogs final : public DocumentDialogs {
     QStringList asked;
     std::optional<std::size_t> lineNumber;
 };
-
-QString toQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
 
 // The plain way: every place compared in turn.
 std::optional<std::size_t> naiveFind(std::u16string_view text, std::u16string_view needle,

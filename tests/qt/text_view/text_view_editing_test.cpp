@@ -10,6 +10,7 @@
 #include "qt/document_window/document_window_output.h"
 #include "qt/text_view/qt_character_classes.h"
 #include "qt/text_view/text_view.h"
+#include "text/text_search.h"
 
 using namespace lumvex;
 
@@ -60,10 +61,12 @@ class TextViewEditingTest : public QObject {
         auto& view = open(u"Der Text und der Kontext: der TEXT.");
         auto const classes = makeQtCharacterClasses();
         view.setCursorPosition(5);
-        QCOMPARE(
-            view.replaceAll(u"text", u"Satz",
-                            {.matchCase = false, .wholeWords = true, .classes = classes.get()}),
-            std::size_t{2});
+        auto const replace = [&](TextBuffer& text, std::size_t& replaced) {
+            return replaceAll(text, u"text", u"Satz",
+                              {.matchCase = false, .wholeWords = true, .classes = classes.get()},
+                              replaced);
+        };
+        QCOMPARE(view.editThroughout(replace), std::size_t{2});
         QCOMPARE(view.text(), u"\nDer Satz und der Kontext: der Satz.");
         QVERIFY(view.canUndo());
         view.undo();

@@ -6,18 +6,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "qt/text_view/qt_strings.h"
+
 using namespace lumvex;
 
 namespace {
-
-std::u16string_view view16(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-QString toQ(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
 
 // A shown, focused view holding `text`, as a document window has it after the scan.
 std::unique_ptr<TextView> makeView(std::u16string_view text, bool wrap = true) {
@@ -80,28 +73,28 @@ class TextViewTest : public QObject {
         QFETCH(int, key);
         QFETCH(int, cursor);
         QFETCH(QString, after);
-        auto view = makeView(view16(text));
+        auto view = makeView(toView(text));
         view->setCursorPosition(static_cast<std::size_t>(from));
         if (key != Qt::Key_unknown) {
             QTest::keyClick(view.get(), Qt::Key(key));
         }
         QCOMPARE(view->cursorPosition(), static_cast<std::size_t>(cursor));
-        QCOMPARE(toQ(view->text()), after);
+        QCOMPARE(toQString(view->text()), after);
     }
 
     // Selecting with Shift takes whole clusters too, and undo brings an erased one back.
     void selectionAndUndoKeepClusters() {
         auto const text = QString::fromUtf8("e\xCC\x81\xF0\x9F\x98\x80");
-        auto view = makeView(view16(text));
+        auto view = makeView(toView(text));
         view->setCursorPosition(text.size());
         QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
-        QCOMPARE(toQ(view->selectedText()), text.mid(2));
+        QCOMPARE(toQString(view->selectedText()), text.mid(2));
         QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
-        QCOMPARE(toQ(view->selectedText()), text);
+        QCOMPARE(toQString(view->selectedText()), text);
         QTest::keyClick(view.get(), Qt::Key_Backspace);
         QVERIFY(view->text().empty());
         view->undo();
-        QCOMPARE(toQ(view->text()), text);
+        QCOMPARE(toQString(view->text()), text);
     }
 
     // The cell column where a position is drawn.
@@ -125,7 +118,7 @@ class TextViewTest : public QObject {
         QFETCH(QString, text);
         QFETCH(int, position);
         QFETCH(int, column);
-        auto view = makeView(view16(text), false);
+        auto view = makeView(toView(text), false);
         QCOMPARE(view->placeOf(static_cast<std::size_t>(position)).column,
                  static_cast<std::size_t>(column));
         // Down and up again keeps the cell column, and a click there finds the position.
@@ -143,7 +136,7 @@ class TextViewTest : public QObject {
             QString::fromUtf8("e\xCC\x81\xE4\xB8\xAD\t\x01\xE2\x80\x8F\xD7\xA9\xD7\x9C");
         QGuiApplication::clipboard()->setText(pasted);
         view->paste();
-        QCOMPARE(toQ(view->text()), typed + pasted);
+        QCOMPARE(toQString(view->text()), typed + pasted);
     }
 
     // Rows end after a blank or a hyphen; only a word longer than a row is cut.
@@ -155,10 +148,10 @@ class TextViewTest : public QObject {
         auto const a = QString(width - 4, 'a');
         auto const words =
             a + "-bbbbbbbbbb cc " + QString(width, 'd') + "   eee " + QString(2 * width + 5, 'f');
-        auto view = makeView(view16(words));
+        auto view = makeView(toView(words));
         QStringList rows;
         for (std::size_t row = 0; row < view->rowCount(); ++row) {
-            rows << toQ(view->rowText(row));
+            rows << toQString(view->rowText(row));
         }
         QStringList const expected{a + "-", "bbbbbbbbbb cc ",    QString(width, 'd') + "   ",
                                    "eee ",  QString(width, 'f'), QString(width, 'f'),
@@ -167,18 +160,18 @@ class TextViewTest : public QObject {
 
         // Wide characters: as many as fit, and a break may follow any of them.
         auto const han = QString(width, QChar(0x4E2D));
-        auto wide = makeView(view16(han));
-        QCOMPARE(toQ(wide->rowText(0)), han.left(width / 2));
+        auto wide = makeView(toView(han));
+        QCOMPARE(toQString(wide->rowText(0)), han.left(width / 2));
         QCOMPARE(wide->rowCount(), static_cast<std::size_t>((width + width / 2 - 1) / (width / 2)));
 
         // Typing into a wrapped row moves the word that no longer fits to the next row.
         auto const c = QString(width - 4, 'c');
-        auto typing = makeView(view16("aa " + c + " z"));
-        QCOMPARE(toQ(typing->rowText(0)), "aa " + c + " ");
+        auto typing = makeView(toView("aa " + c + " z"));
+        QCOMPARE(toQString(typing->rowText(0)), "aa " + c + " ");
         typing->setCursorPosition(2);
         QTest::keyClicks(typing.get(), "xx");
-        QCOMPARE(toQ(typing->rowText(0)), "aaxx ");
-        QCOMPARE(toQ(typing->rowText(1)), c + " z");
+        QCOMPARE(toQString(typing->rowText(0)), "aaxx ");
+        QCOMPARE(toQString(typing->rowText(1)), c + " z");
     }
 
     // A line long enough to keep its rows: edits in it must give the rows that laying
@@ -189,7 +182,7 @@ class TextViewTest : public QObject {
             line += QString(1 + (i * 7) % 23, QChar('a' + i % 26)) + (i % 5 == 0 ? "-" : " ");
             line += i % 11 == 0 ? QString("\t") : i % 13 == 0 ? QString(QChar(0x4E2D)) : QString();
         }
-        auto view = makeView(view16(line));
+        auto view = makeView(toView(line));
         auto const edits = {std::pair<int, QString>{5000, "x"},
                             {12001, "  "},
                             {7, "yyyyyyyyyyyy"},
@@ -206,7 +199,7 @@ class TextViewTest : public QObject {
         auto fresh = makeView(view->text());
         QCOMPARE(view->rowCount(), fresh->rowCount());
         for (std::size_t row = 0; row < fresh->rowCount(); ++row) {
-            QCOMPARE(toQ(view->rowText(row)), toQ(fresh->rowText(row)));
+            QCOMPARE(toQString(view->rowText(row)), toQString(fresh->rowText(row)));
         }
     }
 
@@ -229,10 +222,10 @@ class TextViewTest : public QObject {
         auto const estimated = bar->maximum();
         bar->setValue(estimated * 4 / 5);
         view->viewport()->grab();
-        auto const top = toQ(view->rowText(static_cast<std::size_t>(bar->value())));
+        auto const top = toQString(view->rowText(static_cast<std::size_t>(bar->value())));
         QTRY_VERIFY(view->rowsExact());
         QVERIFY(bar->maximum() > estimated);
-        QCOMPARE(toQ(view->rowText(static_cast<std::size_t>(bar->value()))), top);
+        QCOMPARE(toQString(view->rowText(static_cast<std::size_t>(bar->value()))), top);
         QVERIFY(bar->value() > estimated * 4 / 5);
     }
 
@@ -262,7 +255,7 @@ class TextViewTest : public QObject {
         QList<QInputMethodEvent::Attribute> cursorAt1{{QInputMethodEvent::Cursor, 1, 1}};
         QInputMethodEvent composing(QString::fromUtf8("\xE3\x81\xAB\xE3\x81\xBB"), cursorAt1);
         QApplication::sendEvent(view.get(), &composing);
-        QCOMPARE(toQ(view->text()), "ab");
+        QCOMPARE(toQString(view->text()), "ab");
         QCOMPARE(view->preeditText(), QString::fromUtf8("\xE3\x81\xAB\xE3\x81\xBB"));
         QVERIFY(view->viewport()->grab().toImage() != before);
         // The input method's cursor is one wide character (two cells) into the pre-edit.
@@ -274,26 +267,26 @@ class TextViewTest : public QObject {
         QInputMethodEvent replaced(QString::fromUtf8("\xE6\x97\xA5"), {});
         QApplication::sendEvent(view.get(), &replaced);
         QCOMPARE(view->preeditText(), QString::fromUtf8("\xE6\x97\xA5"));
-        QCOMPARE(toQ(view->text()), "ab");
+        QCOMPARE(toQString(view->text()), "ab");
 
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"));
         QApplication::sendEvent(view.get(), &commit);
         QVERIFY(view->preeditText().isEmpty());
-        QCOMPARE(toQ(view->text()), QString::fromUtf8("a\xE6\x97\xA5\xE6\x9C\xAC"
-                                                      "b"));
+        QCOMPARE(toQString(view->text()), QString::fromUtf8("a\xE6\x97\xA5\xE6\x9C\xAC"
+                                                            "b"));
         QCOMPARE(view->cursorPosition(), 3u);
-        QCOMPARE(view->inputMethodQuery(Qt::ImSurroundingText).toString(), toQ(view->text()));
+        QCOMPARE(view->inputMethodQuery(Qt::ImSurroundingText).toString(), toQString(view->text()));
         QCOMPARE(view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
         view->undo();
-        QCOMPARE(toQ(view->text()), "ab");
+        QCOMPARE(toQString(view->text()), "ab");
 
         // A commit that replaces the character before the cursor, as correction does.
         view->setCursorPosition(2);
         QInputMethodEvent correct;
         correct.setCommitString("X", -1, 1);
         QApplication::sendEvent(view.get(), &correct);
-        QCOMPARE(toQ(view->text()), "aX");
+        QCOMPARE(toQString(view->text()), "aX");
     }
 
     void inputMethodQueries() {
@@ -371,7 +364,7 @@ class TextViewTest : public QObject {
         editable->deleteText(0, 5);
         QCOMPARE(text->text(0, text->characterCount()), "zwei\r\ndrei!");
         view->undo();
-        QCOMPARE(toQ(view->text()), "Eins zwei\r\ndrei!");
+        QCOMPARE(toQString(view->text()), "Eins zwei\r\ndrei!");
 
         auto const rect = text->characterRect(2);
         QVERIFY(rect.width() > 0 && rect.height() > 0);
