@@ -4,6 +4,9 @@
 #include <memory>
 #include <string_view>
 
+#include <chrono>
+
+#include "qt/document_window/background_search.h"
 #include "qt/document_window/document_dialogs.h"
 #include "qt/document_window/find_replace.h"
 
@@ -12,7 +15,7 @@ class QAction;
 namespace lumvex {
 
 class BackgroundSave;
-class SaveProgress;
+class TaskProgress;
 class StatusNote;
 class TextView;
 
@@ -44,7 +47,13 @@ class DocumentWindow : public QMainWindow {
     // failed. False when nothing was started: another save is running, or no memory.
     bool saveTo(const SaveTarget& target);
     bool isSaving() const { return saving != nullptr; }
-    SaveProgress& saveProgress() { return *progress; }
+    TaskProgress& saveProgress() { return *progress; }
+
+    // A search or "Alle ersetzen" running in the background, after the window has waited
+    // `patience` for it (a moment: less than a person notices; 0 waits not at all).
+    bool isSearching() const { return searching != nullptr; }
+    TaskProgress& searchProgress() { return *searchBar; }
+    void setSearchPatience(std::chrono::milliseconds patience) { searchPatience = patience; }
 
   signals:
     void saveFinished(bool saved);
@@ -74,6 +83,10 @@ class DocumentWindow : public QMainWindow {
     void replaceFromDialog();
     void replaceAllFromDialog();
     void repeatSearch(bool backward);
+    void startSearch(const SearchRequest& request, BackgroundSearch::Kind kind);
+    void dropSearch();
+    void finishSearch();
+    void showReplaced(ReplacedText replaced, const SearchRequest& request);
     void reportSearch(FindOutcome outcome, const SearchRequest& request);
     void tellNotFound(const SearchRequest& request);
 
@@ -88,7 +101,11 @@ class DocumentWindow : public QMainWindow {
     unsigned long long edits = 0;
     unsigned long long editsAtSave = 0;
     BackgroundSave* saving = nullptr;
-    SaveProgress* progress = nullptr;
+    TaskProgress* progress = nullptr;
+    BackgroundSearch* searching = nullptr;
+    TaskProgress* searchBar = nullptr;
+    std::size_t searchVersion = 0;  // the text's version when the search took its snapshot
+    std::chrono::milliseconds searchPatience{40};
     StatusNote* scanEnd = nullptr;
     bool closeAfterSave = false;  // the user closed the window while it was saving
     QAction* saveAction = nullptr;

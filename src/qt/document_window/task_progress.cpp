@@ -1,0 +1,75 @@
+#include "qt/document_window/task_progress.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace lumvex {
+namespace {
+
+// Work shorter than this shows nothing, so quick saves and searches do not flicker.
+constexpr int kShowAfterMs = 200;
+constexpr int kTickMs = 50;
+constexpr int kSteps = 1000;
+
+}  // namespace
+
+TaskProgress::TaskProgress(const Texts& texts, QWidget* parent)
+    : QWidget(parent),
+      label(new QLabel(texts.label, this)),
+      progress(new QProgressBar(this)),
+      cancel(new QPushButton(QStringLiteral("Abb&rechen"), this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label);
+    row->addWidget(progress);
+    row->addWidget(cancel);
+    progress->setRange(0, kSteps);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    progress->setAccessibleName(texts.accessibleName);
+    cancel->setToolTip(texts.cancelTip);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (task && stopTask) {
+            stopTask();
+        }
+    });
+    ticks.setInterval(kTickMs);
+    connect(&ticks, &QTimer::timeout, this, &TaskProgress::update);
+    hide();
+}
+
+void TaskProgress::follow(QObject* running, std::function<double()> howFar,
+                          std::function<void()> cancelIt) {
+    task = running;
+    fraction = std::move(howFar);
+    stopTask = std::move(cancelIt);
+    progress->setValue(0);
+    since.start();
+    ticks.start();
+}
+
+void TaskProgress::setLabel(const QString& text) {
+    label->setText(text);
+}
+
+void TaskProgress::stop() {
+    ticks.stop();
+    task = nullptr;
+    fraction = nullptr;
+    stopTask = nullptr;
+    hide();
+}
+
+void TaskProgress::update() {
+    if (!task) {
+        return;
+    }
+    progress->setValue(static_cast<int>(std::min(fraction(), 1.0) * kSteps));
+    if (isHidden() && since.elapsed() >= kShowAfterMs) {
+        show();
+    }
+}
+
+}  // namespace lumvex
