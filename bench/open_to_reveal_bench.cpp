@@ -189,7 +189,8 @@ struct Run {
 // Runs `more` on the shown document before it is closed.
 template <typename More>
 Run openWithForm(const std::filesystem::path& input, More more) {
-    Form1 form;
+    DocumentWindowFactory documents;
+    Form1 form(documents);
     form.setFileDialog(std::make_unique<testing::FixedFileDialog>(input));
     form.show();
     QApplication::processEvents();
@@ -221,7 +222,8 @@ Run openWithForm(const std::filesystem::path& input) {
 
 // The literal design on the same window: every byte appended alone, then an event pass.
 double openLiterally(const std::filesystem::path& input) {
-    Form1 form;
+    DocumentWindowFactory documents;
+    Form1 form(documents);
     form.show();
     QApplication::processEvents();
     bool const closing = false;

@@ -155,7 +155,7 @@ Figures saveThroughWindow(DocumentWindow& window, const QString& path) {
     auto const own = threadCpuMs();
     auto const start = Clock::now();
     PassClock passes;
-    if (!window.saveTo({path, SaveFormat::Utf8Text})) {
+    if (!window.saveTo({path.toStdString(), SaveFormat::Utf8Text})) {
         std::fprintf(stderr, "the save did not start\n");
         std::exit(1);
     }

@@ -13,7 +13,7 @@
 #include "bench_files.h"
 #include "literal_scan.h"
 #include "scan/byte_scan.h"
-#include "scan/document_output.h"
+#include "scan/document_writer.h"
 #include "scan/input_file.h"
 
 namespace {
@@ -40,7 +40,7 @@ double scanSeconds(const BenchFile& file, bool readableOnly, const TextKernels& 
     return bestSeconds(3, [&] {
         auto opened = openInputFile(file.path);
         CountingDocument document;
-        DocumentOutput output(document, windows1252Table(), kernels);
+        DocumentWriter output(document, windows1252Table(), kernels);
         FixedOptions options{true, false, readableOnly};
         NullProgress progress;
         NullPump pump;

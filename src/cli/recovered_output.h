@@ -28,8 +28,6 @@ class RecoveredOutput final : public recovery::RecoveredText {
   private:
     OutputStream& stream;
     Encoding encoding;
-    bool twoByteSteps;                   // UTF-8 of whole steps by vector
-    bool sixteenSteps;                   // the same, sixteen units a step (AVX2)
     std::vector<std::int16_t> ansiByte;  // per UTF-16 unit: its byte, or -1
     bool asciiAsIs = true;               // U+0000..U+007F are written as they are
     std::unique_ptr<char[]> buffer;

@@ -21,7 +21,7 @@ bool isText(SaveFormat format) {
 
 }  // namespace
 
-NamedSave nameForSave(std::string path, SaveFormat chosen) {
+SaveTarget nameForSave(std::string path, SaveFormat chosen) {
     if (endsWithIgnoringCase(path, ".odt")) {
         return {std::move(path), SaveFormat::OpenDocument};
     }

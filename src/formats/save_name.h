@@ -6,15 +6,17 @@
 
 namespace lumvex {
 
-struct NamedSave {
+// Where a document is saved and in which format. The path is UTF-8; the window turns
+// it into the file system's form when it writes.
+struct SaveTarget {
     std::string path;
-    SaveFormat format;
+    SaveFormat format = SaveFormat::Utf8Text;
 };
 
 // The file and format that a "Speichern unter…" choice stands for, so that a file's name
 // never belies its content. A name that ends in an extension we write (.txt, .odt, in
 // any case) decides the format; the chosen type only picks the encoding among the text
 // formats. Any other name gets the chosen type's extension added.
-NamedSave nameForSave(std::string path, SaveFormat chosen);
+SaveTarget nameForSave(std::string path, SaveFormat chosen);
 
 }  // namespace lumvex

@@ -6,6 +6,7 @@
 
 #include "base/ansi_code_page.h"
 #include "formats/open_document.h"
+#include "kernels/utf8_writer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,49 +73,6 @@ std::size_t surrogateFreeRun(const char16_t* in, std::size_t count) {
     return done;
 }
 
-// Copies the leading ASCII units as bytes, eight at a time: most text is ASCII, and
-// this keeps a save at the speed of memory. Returns how many units it took.
-std::size_t copyAscii(const char16_t* in, std::size_t count, char* out) {
-    std::size_t done = 0;
-#if defined(__SSE2__)
-    auto const high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    auto const zero = _mm_setzero_si128();
-    while (done + 8 <= count) {
-        auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-        auto const beyond = _mm_cmpeq_epi16(_mm_and_si128(units, high), zero);
-        if (_mm_movemask_epi8(beyond) != 0xFFFF) {
-            break;
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(units, units));
-        done += 8;
-    }
-#endif
-    while (done < count && in[done] < 0x80) {
-        out[done] = static_cast<char>(in[done]);
-        ++done;
-    }
-    return done;
-}
-
-char* putUtf8(char* out, char32_t code) {
-    if (code < 0x80) {
-        *out++ = static_cast<char>(code);
-    } else if (code < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (code >> 6));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (code >> 12));
-        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (code >> 18));
-        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
 constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
@@ -148,31 +106,25 @@ char* TextEncoder::encodeUtf8(std::u16string_view text, char* out) {
         waiting = 0;
     }
     while (i < count) {
-        auto const ascii = copyAscii(in + i, count - i, out);
-        i += ascii;
-        out += ascii;
-        // Then the units up to the next stretch of ASCII, one by one.
-        while (i < count && in[i] >= 0x80) {
-            char16_t const c = in[i];
-            if (c < 0x800) {
-                *out++ = static_cast<char>(0xC0 | (c >> 6));
-                *out++ = static_cast<char>(0x80 | (c & 0x3F));
-            } else if (!isHighSurrogate(c) && !isLowSurrogate(c)) {
-                *out++ = static_cast<char>(0xE0 | (c >> 12));
-                *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                *out++ = static_cast<char>(0x80 | (c & 0x3F));
-            } else if (isHighSurrogate(c) && i + 1 == count) {
-                waiting = c;
-            } else if (isHighSurrogate(c) && isLowSurrogate(in[i + 1])) {
-                out = putUtf8(
-                    out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(in[i + 1]) - 0xDC00));
-                ++i;
-            } else {
-                ++lost;
-                out = putUtf8(out, kReplacement);
-            }
-            ++i;
+        // Everything up to the next half of a surrogate pair in one go.
+        auto const plain = surrogateFreeRun(in + i, count - i);
+        out += writeUtf8(in + i, plain, out);
+        i += plain;
+        if (i == count) {
+            break;
         }
+        char16_t const c = in[i];
+        if (isHighSurrogate(c) && i + 1 == count) {
+            waiting = c;
+        } else if (isHighSurrogate(c) && isLowSurrogate(in[i + 1])) {
+            out = putUtf8(
+                out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(in[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            ++lost;
+            out = putUtf8(out, kReplacement);
+        }
+        ++i;
     }
     return out;
 }

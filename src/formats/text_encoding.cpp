@@ -2,6 +2,7 @@
 
 #include "formats/open_document.h"
 #include "formats/text_encoder.h"
+#include "kernels/utf8_writer.h"
 
 namespace lumvex {
 
@@ -13,21 +14,8 @@ bool isLowSurrogate(char16_t c) {
 }
 
 void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, putUtf8(bytes, code));
 }
 
 std::size_t countUnsavable(std::u16string_view text, SaveFormat format) {

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "kernels/processor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -105,11 +107,6 @@ LUMVEX_LINE_STARTS_TARGET void findAvx2(const char16_t* in, std::size_t count, s
     findPlain(in + i, count - i, base + i, starts);
 }
 
-bool hasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 #endif
 
 std::vector<LineStartScan> availableScans() {
@@ -118,7 +115,7 @@ std::vector<LineStartScan> availableScans() {
     scans.push_back({"sse2", findSse2});
 #endif
 #if defined(LUMVEX_LINE_STARTS_AVX2)
-    if (hasAvx2()) {
+    if (useKernels(KernelLevel::Avx2)) {
         scans.push_back({"avx2", findAvx2});
     }
 #endif

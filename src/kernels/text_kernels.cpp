@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kernels/utf8_writer.h"
+
 namespace lumvex {
 namespace {
 
@@ -98,24 +100,12 @@ constexpr TextKernels kPortable{"portable", portableToUtf16, portableToAnsi, por
 Utf8Table makeUtf8Table(const AnsiTable& ansi) {
     Utf8Table table{};
     for (int byte = 0; byte < 256; ++byte) {
-        auto const unit = static_cast<std::uint32_t>(ansi[byte]);
-        auto& out = table.bytes[byte];
-        if (unit < 0x80) {
-            out[0] = static_cast<char>(unit);
-            table.length[byte] = 1;
-        } else if (unit < 0x800) {
-            out[0] = static_cast<char>(0xC0 | (unit >> 6));
-            out[1] = static_cast<char>(0x80 | (unit & 0x3F));
-            table.length[byte] = 2;
-        } else {
-            // A lone surrogate cannot come from a single byte; were one to, it is
-            // written as the replacement character rather than as invalid UTF-8.
-            auto const code = (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFDu : unit;
-            out[0] = static_cast<char>(0xE0 | (code >> 12));
-            out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out[2] = static_cast<char>(0x80 | (code & 0x3F));
-            table.length[byte] = 3;
-        }
+        char32_t const unit = ansi[byte];
+        // A lone surrogate cannot come from a single byte; were one to, it is written as
+        // the replacement character rather than as invalid UTF-8.
+        char32_t const code = (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : unit;
+        auto* const out = table.bytes[byte].data();
+        table.length[byte] = static_cast<std::uint8_t>(putUtf8(out, code) - out);
         table.keptLength[byte] = kKeep[byte] ? table.length[byte] : 0;
     }
     return table;

@@ -1,4 +1,5 @@
 #include "kernels/avx2_compaction.h"
+#include "kernels/processor.h"
 
 #ifdef LUMVEX_AVX2_KERNELS
 
@@ -154,10 +155,7 @@ constexpr TextKernels kAvx2{"avx2", toUtf16, toAnsi, toUtf8};
 namespace lumvex {
 
 const TextKernels* avx2Kernels() {
-    // Also safe when called before the runtime has filled in the processor's features.
-    __builtin_cpu_init();
-    bool const supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return supported ? &avx2::kAvx2 : nullptr;
+    return useKernels(KernelLevel::Avx2) ? &avx2::kAvx2 : nullptr;
 }
 
 }  // namespace lumvex

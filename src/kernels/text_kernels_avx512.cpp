@@ -1,3 +1,4 @@
+#include "kernels/processor.h"
 #include "kernels/text_kernels.h"
 
 // Built by GCC and Clang (also as mingw-w64) on x86, chosen at run time like the AVX2
@@ -237,13 +238,7 @@ constexpr TextKernels kAvx512{"avx512", toUtf16, toAnsi, toUtf8};
 namespace lumvex {
 
 const TextKernels* avx512Kernels() {
-    // Also safe when called before the runtime has filled in the processor's features.
-    __builtin_cpu_init();
-    bool const supported =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-        __builtin_cpu_supports("popcnt");
-    return supported ? &avx512::kAvx512 : nullptr;
+    return useKernels(KernelLevel::Avx512) ? &avx512::kAvx512 : nullptr;
 }
 
 }  // namespace lumvex

@@ -1,6 +1,7 @@
 // The kernels for x86-64 processors that lack AVX2: 16 bytes at a time with SSSE3's
 // pshufb for the filter, the code page's 0x80..0x9F and the compaction.
 
+#include "kernels/processor.h"
 #include "kernels/text_kernels.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -248,10 +249,7 @@ constexpr TextKernels kSsse3{"ssse3", toUtf16, toAnsi, toUtf8};
 namespace lumvex {
 
 const TextKernels* ssse3Kernels() {
-    // Also safe when called before the runtime has filled in the processor's features.
-    __builtin_cpu_init();
-    bool const supported = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-    return supported ? &ssse3::kSsse3 : nullptr;
+    return useKernels(KernelLevel::Ssse3) ? &ssse3::kSsse3 : nullptr;
 }
 
 }  // namespace lumvex

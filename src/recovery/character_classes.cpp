@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "kernels/processor.h"
 #include "kernels/text_ranges_avx2.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -114,8 +115,7 @@ bool inTextRanges(char16_t unit) {
 
 bool unitsInTextRanges(const std::uint8_t* p) {
 #ifdef LUMVEX_RECOVERY_TEXT_RANGES_AVX2
-    static bool const haveAvx2 = __builtin_cpu_supports("avx2");
-    if (haveAvx2) {
+    if (useKernels(KernelLevel::Avx2)) {
         return avx2::unitsInTextRanges(p);
     }
 #endif

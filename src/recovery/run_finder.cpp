@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "kernels/processor.h"
 #include "kernels/text_ranges_avx2.h"
 #include "recovery/character_classes.h"
 
@@ -254,8 +255,7 @@ LUMVEX_RECOVERY_AVX2 void chunkMasksAvx2(const std::uint8_t* p, ChunkMasks& mask
 }
 
 bool haveAvx2() {
-    static bool const have = __builtin_cpu_supports("avx2");
-    return have;
+    return useKernels(KernelLevel::Avx2);
 }
 #else
 void chunkMasksAvx2(const std::uint8_t*, ChunkMasks&) {}

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "kernels/processor.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <immintrin.h>
 #define LUMVEX_RECOVERY_SSE2 1
@@ -121,8 +123,7 @@ LUMVEX_RECOVERY_AVX2 std::size_t cleanStepsAvx2(const std::uint8_t* bytes, std::
 }
 
 bool haveAvx2() {
-    static bool const have = __builtin_cpu_supports("avx2");
-    return have;
+    return useKernels(KernelLevel::Avx2);
 }
 #else
 std::size_t cleanStepsAvx2(const std::uint8_t*, std::size_t, char16_t*, std::size_t, LineState&) {

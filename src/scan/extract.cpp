@@ -1,7 +1,7 @@
 #include "scan/extract.h"
 
 #include "base/ansi_code_page.h"
-#include "scan/document_output.h"
+#include "scan/document_writer.h"
 #include "scan/extract_txt_cleanup.h"
 #include "scan/input_file.h"
 #include "scan/progress.h"
@@ -34,7 +34,7 @@ ExtractResult Extract(const std::filesystem::path& dateiName, OutputDocument& do
         if (!opened.status) {
             return failed(opened.status, progress);
         }
-        DocumentOutput output(document, systemAnsiTable());
+        DocumentWriter output(document, systemAnsiTable());
         outcome = scanBytes(*opened.file, output, scan, pacing);
         outcome.summary.kept = output.keptCharacters();
     }  // the file is closed here, before the window gets control again

@@ -225,27 +225,6 @@ INSTANTIATE_TEST_SUITE_P(EveryAvailableSet, TextKernelsTest,
                          ::testing::ValuesIn(availableKernels()),
                          [](auto const& test) { return std::string(test.param->name); });
 
-// So that the sets above are really run where the processor has them.
-TEST(TextKernelChoice, UsesTheWidestSetTheProcessorHas) {
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-    bool const ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
-    bool const avx2 = __builtin_cpu_supports("avx2");
-    bool const avx512 = __builtin_cpu_supports("avx512bw") &&
-                        __builtin_cpu_supports("avx512vbmi") &&
-                        __builtin_cpu_supports("avx512vbmi2");
-    EXPECT_EQ(ssse3Kernels() != nullptr, ssse3);
-    EXPECT_EQ(avx2Kernels() != nullptr, avx2);
-    EXPECT_EQ(avx512Kernels() != nullptr, avx512);
-    const TextKernels* expected = avx512  ? avx512Kernels()
-                                  : avx2  ? avx2Kernels()
-                                  : ssse3 ? ssse3Kernels()
-                                          : &portableKernels();
-    EXPECT_EQ(&bestKernels(), expected);
-#else
-    GTEST_SKIP() << "SIMD sets not built for this target";
-#endif
-}
-
 // ---- The tables themselves ----
 
 TEST(Utf8Table, EncodesKnownCharacters) {

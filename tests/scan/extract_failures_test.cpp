@@ -2,7 +2,7 @@
 
 #include "memory_source.h"
 #include "scan/byte_scan.h"
-#include "scan/document_output.h"
+#include "scan/document_writer.h"
 #include "scan_harness.h"
 #include "temp_dir.h"
 
@@ -84,7 +84,7 @@ TEST(ExtractFailures, ReadFailingHalfwayReachesTheCaller) {
     MemorySource source(bytes, 10);
     source.failRead = 3;
     RecordingDocument document;
-    DocumentOutput output(document, windows1252Table());
+    DocumentWriter output(document, windows1252Table());
     FixedOptions options{false, true, true};
     NullProgress progress;
     NullPump pump;

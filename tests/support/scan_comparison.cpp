@@ -6,7 +6,7 @@
 #include "memory_source.h"
 #include "recording_document.h"
 #include "scan/byte_scan.h"
-#include "scan/document_output.h"
+#include "scan/document_writer.h"
 
 namespace lumvex::testing {
 namespace {
@@ -62,7 +62,7 @@ std::string compareWithLiteral(const ComparisonCase& run) {
         LastValue progress(fast.progress);
         SchedulePump pump(fast, options, run.schedule, run.slice);
         MemorySource source(run.file, run.readBytes);
-        DocumentOutput output(fast.document, windows1252Table(), *run.kernels, run.batchUnits);
+        DocumentWriter output(fast.document, windows1252Table(), *run.kernels, run.batchUnits);
         ScanPacing const pacing{std::chrono::nanoseconds{0}, static_cast<std::size_t>(run.slice),
                                 run.readBytes};
         auto const outcome = scanBytes(source, output, {options, progress, pump}, pacing);

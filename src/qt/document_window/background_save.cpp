@@ -71,7 +71,7 @@ void BackgroundSave::run() {
     // The program ended by a signal meanwhile takes the temporary file with it.
     SignalCleanup cleanup;
     // The name's bytes as the file system has them, which need not be UTF-8.
-    AtomicFile file(QFile::encodeName(where.path).toStdString(), &cleanup);
+    AtomicFile file(QFile::encodeName(QString::fromStdString(where.path)).toStdString(), &cleanup);
     // "Abbrechen" also ends a wait for a pipe's reader, which may never come.
     file.stopWaitingWhen(control.cancelled);
     auto const cancelled = [this] { return control.cancelled.load(std::memory_order_relaxed); };

@@ -79,7 +79,8 @@ std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& 
         }
     }
     auto const path = QFileDialog::getSaveFileName(owner, QStringLiteral("Speichern unter"),
-                                                   current.path, filters.join(";;"), &selected);
+                                                   QString::fromStdString(current.path),
+                                                   filters.join(";;"), &selected);
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -89,7 +90,7 @@ std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& 
             chosen = entry.format;
         }
     }
-    auto const named = nameForSave(path.toStdString(), chosen);
+    auto named = nameForSave(path.toStdString(), chosen);
     auto const target = QString::fromStdString(named.path);
     // The dialog asked about replacing the name as typed, not the one with the extension.
     if (target != path && QFileInfo::exists(target) &&
@@ -99,7 +100,7 @@ std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& 
                                   .arg(QFileInfo(target).fileName())) != QMessageBox::Yes) {
         return std::nullopt;
     }
-    return SaveTarget{target, named.format};
+    return named;
 }
 
 std::optional<std::size_t> QtDocumentDialogs::askLineNumber(std::size_t current, std::size_t last) {

@@ -7,16 +7,12 @@
 
 class QWidget;
 
+#include "formats/save_name.h"
 #include "formats/text_encoding.h"
 
 namespace lumvex {
 
 enum class SaveChoice { Save, Discard, Cancel };
-
-struct SaveTarget {
-    QString path;
-    SaveFormat format = SaveFormat::Utf8Text;
-};
 
 // The questions a document window puts to its user; tests answer them without dialogs.
 class DocumentDialogs {

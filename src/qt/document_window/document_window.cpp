@@ -184,7 +184,7 @@ void DocumentWindow::markEdited() {
 }
 
 void DocumentWindow::updateTitle() {
-    auto const shown = hasFile ? QFileInfo(target.path).fileName() : name;
+    auto const shown = hasFile ? QFileInfo(QString::fromStdString(target.path)).fileName() : name;
     setWindowTitle(shown + QStringLiteral("[*] – Lumvex"));
     setWindowModified(unsaved);
 }
@@ -261,7 +261,7 @@ bool DocumentWindow::save() {
 bool DocumentWindow::saveAs() {
     auto proposal = target;
     if (!hasFile) {
-        proposal.path = name + QStringLiteral(".txt");
+        proposal.path = (name + QStringLiteral(".txt")).toStdString();
     }
     auto const chosen = dialogs->chooseSaveTarget(proposal);
     return chosen && saveTo(*chosen);
@@ -286,7 +286,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    auto const shown = hasFile ? QFileInfo(target.path).fileName() : name;
+    auto const shown = hasFile ? QFileInfo(QString::fromStdString(target.path)).fileName() : name;
     switch (dialogs->askSaveChanges(QString::fromStdString(printableName(shown.toStdString())))) {
         case SaveChoice::Save:
             closeAfterSave = save();

@@ -488,7 +488,7 @@ class DocumentWindowTest : public QObject {
         QFETCH(QByteArray, expected);
         openDocument(u"\u00E4 \u20AC\r\n");
         auto const path = folder.filePath("saved.txt");
-        dialogs->target = SaveTarget{path, SaveFormat(format)};
+        dialogs->target = SaveTarget{path.toStdString(), SaveFormat(format)};
         QVERIFY(finishSave(window->save()));
         QCOMPARE(readFile(path), expected);
         QVERIFY(!window->hasUnsavedContent());
@@ -506,11 +506,11 @@ class DocumentWindowTest : public QObject {
             u"b\x02");
         auto const path = folder.filePath("doc.odt");
         dialogs->acceptLossy = false;
-        QVERIFY(!finishSave(window->saveTo({path, SaveFormat::OpenDocument})));
+        QVERIFY(!finishSave(window->saveTo({path.toStdString(), SaveFormat::OpenDocument})));
         QCOMPARE(dialogs->asked, QStringList{"lossy 2"});
         QVERIFY(!QFile::exists(path));
         dialogs->acceptLossy = true;
-        QVERIFY(finishSave(window->saveTo({path, SaveFormat::OpenDocument})));
+        QVERIFY(finishSave(window->saveTo({path.toStdString(), SaveFormat::OpenDocument})));
         QVERIFY(readFile(path).startsWith("PK\x03\x04"));
         QVERIFY(
             readFile(path).contains("<text:p>a\xEF\xBF\xBD"
@@ -526,12 +526,13 @@ class DocumentWindowTest : public QObject {
         auto const fifo = QFile::encodeName(folder.filePath("slow"));
         QVERIFY(::mkfifo(fifo, 0600) == 0);
         SlowReader reader(fifo);
-        QVERIFY(window->saveTo({folder.filePath("slow"), SaveFormat::Utf8Text}));
+        QVERIFY(window->saveTo({folder.filePath("slow").toStdString(), SaveFormat::Utf8Text}));
         QSignalSpy finished(window.data(), &DocumentWindow::saveFinished);
         QVERIFY(window->isSaving());
         QVERIFY(!action("&Speichern")->isEnabled());
         QVERIFY(!action("Speichern &unter…")->isEnabled());
-        QVERIFY(!window->saveTo({folder.filePath("other.txt"), SaveFormat::Utf8Text}));
+        QVERIFY(
+            !window->saveTo({folder.filePath("other.txt").toStdString(), SaveFormat::Utf8Text}));
         QCOMPARE(window->statusBar()->currentMessage(),
                  QString("Das Dokument wird gerade gespeichert."));
         auto& view = window->editor();
@@ -569,7 +570,7 @@ class DocumentWindowTest : public QObject {
         auto const path = here.filePath("kept.txt");
         QByteArray const earlier("earlier\0\xFF", 9);
         writeFile(path, earlier);
-        QVERIFY(window->saveTo({path, SaveFormat::Utf8Text}));
+        QVERIFY(window->saveTo({path.toStdString(), SaveFormat::Utf8Text}));
         window->saveProgress().cancelButton().click();
         QVERIFY(!finishSave(true));
         QCOMPARE(readFile(path), earlier);
@@ -580,7 +581,7 @@ class DocumentWindowTest : public QObject {
         auto const fifo = QFile::encodeName(here.filePath("slow"));
         QVERIFY(::mkfifo(fifo, 0600) == 0);
         SlowReader reader(fifo);
-        QVERIFY(window->saveTo({here.filePath("slow"), SaveFormat::Utf8Text}));
+        QVERIFY(window->saveTo({here.filePath("slow").toStdString(), SaveFormat::Utf8Text}));
         auto& progress = window->saveProgress();
         QTRY_VERIFY(progress.isVisible());
         QCOMPARE(progress.cancelButton().text(), QString("Abb&rechen"));
@@ -605,7 +606,7 @@ class DocumentWindowTest : public QObject {
         auto const fifo = QFile::encodeName(here.filePath("pipe"));
         QVERIFY(::mkfifo(fifo, 0600) == 0);
         int const reader = readerOpens ? ::open(fifo, O_RDONLY | O_NONBLOCK) : -1;
-        QVERIFY(window->saveTo({here.filePath("pipe"), SaveFormat::Utf8Text}));
+        QVERIFY(window->saveTo({here.filePath("pipe").toStdString(), SaveFormat::Utf8Text}));
         QTRY_VERIFY(window->saveProgress().isVisible());
         QTest::qWait(100);
         QVERIFY(window->isSaving());
@@ -629,7 +630,7 @@ class DocumentWindowTest : public QObject {
         QFETCH(bool, typeMeanwhile);
         openDocument(std::u16string(std::size_t{8} << 20, u'x'));
         auto const path = folder.filePath(QString("closing-%1.txt").arg(typeMeanwhile));
-        QVERIFY(window->saveTo({path, SaveFormat::Utf8Text}));
+        QVERIFY(window->saveTo({path.toStdString(), SaveFormat::Utf8Text}));
         if (typeMeanwhile) {
             QTest::keyClicks(&window->editor(), "y");
         }
@@ -710,7 +711,7 @@ class DocumentWindowTest : public QObject {
             asOther = ::geteuid() == 0;
             QVERIFY(!asOther || (::setegid(65534) == 0 && ::seteuid(65534) == 0));
         }
-        bool const ok = finishSave(window->saveTo({path, SaveFormat::Utf8Text}));
+        bool const ok = finishSave(window->saveTo({path.toStdString(), SaveFormat::Utf8Text}));
         if (asOther) {
             QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
         }
@@ -769,7 +770,7 @@ class DocumentWindowTest : public QObject {
             QVERIFY(fifoReader >= 0);
         }
         openDocument(u"neu");
-        bool const saved = finishSave(window->saveTo({target, SaveFormat::Utf8Text}));
+        bool const saved = finishSave(window->saveTo({target.toStdString(), SaveFormat::Utf8Text}));
         if (fifoReader >= 0) {
             char buffer[64] = {};
             auto const got = ::read(fifoReader, buffer, sizeof buffer);
@@ -817,7 +818,7 @@ class DocumentWindowTest : public QObject {
         openDocument(u"Inhalt");
         auto const path = folder.filePath(QString("close-%1.txt").arg(choice));
         dialogs->saveChoice = SaveChoice(choice);
-        dialogs->target = SaveTarget{path, SaveFormat::Utf8Text};
+        dialogs->target = SaveTarget{path.toStdString(), SaveFormat::Utf8Text};
         auto const name = window->documentName();
         window->close();
         QCOMPARE(dialogs->asked.value(0), "save? " + name);

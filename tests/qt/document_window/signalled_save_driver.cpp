@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
         say("saved");
         QApplication::exit(4);
     });
-    if (!window->saveTo({target, SaveFormat::Utf8Text})) {
+    if (!window->saveTo({target.toStdString(), SaveFormat::Utf8Text})) {
         return 3;
     }
     QTimer poll;

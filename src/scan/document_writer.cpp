@@ -1,4 +1,4 @@
-#include "scan/document_output.h"
+#include "scan/document_writer.h"
 
 #include <algorithm>
 
@@ -12,20 +12,20 @@ constexpr std::int64_t kMostExpectedUnits = std::int64_t{1} << 32;
 
 }  // namespace
 
-DocumentOutput::DocumentOutput(OutputDocument& document, const AnsiTable& table,
+DocumentWriter::DocumentWriter(OutputDocument& document, const AnsiTable& table,
                                const TextKernels& kernels, std::size_t batchUnits)
     : document(document),
       table(table),
       kernels(kernels),
       capacity(std::max<std::size_t>(batchUnits, 1)) {}
 
-void DocumentOutput::expect(std::int64_t bytes) {
+void DocumentWriter::expect(std::int64_t bytes) {
     // One byte becomes at most one unit.
     document.expectMore(
         static_cast<std::size_t>(std::clamp<std::int64_t>(bytes, 0, kMostExpectedUnits)));
 }
 
-Status DocumentOutput::take(std::span<const std::uint8_t> bytes, bool readableOnly) {
+Status DocumentWriter::take(std::span<const std::uint8_t> bytes, bool readableOnly) {
     if (bytes.empty()) {
         return Status::success();
     }
@@ -58,7 +58,7 @@ Status DocumentOutput::take(std::span<const std::uint8_t> bytes, bool readableOn
     return Status::success();
 }
 
-Status DocumentOutput::flush() {
+Status DocumentWriter::flush() {
     if (used == 0) {
         return Status::success();
     }

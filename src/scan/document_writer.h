@@ -8,17 +8,17 @@
 
 namespace lumvex {
 
-// Converts handled bytes to UTF-16 through the ANSI table and appends them to the
-// document: straight into the document's own storage where it offers room, otherwise
-// in batches rather than a call per character.
-class DocumentOutput final : public TextOutput {
+// Writes the scan into a document: converts handled bytes to UTF-16 through the ANSI
+// table and appends them to the `OutputDocument`, straight into the document's own
+// storage where it offers room, otherwise in batches rather than a call per character.
+class DocumentWriter final : public TextOutput {
   public:
     // A batch is sent in one go between two event passes, so it is no larger than what a
     // document in another process takes in one call (Word: one InsertAfter); larger
     // batches would only stretch the gaps in which the window cannot answer.
     static constexpr std::size_t kBatchUnits = 64 * 1024;
 
-    DocumentOutput(OutputDocument& document, const AnsiTable& table,
+    DocumentWriter(OutputDocument& document, const AnsiTable& table,
                    const TextKernels& kernels = bestKernels(),
                    std::size_t batchUnits = kBatchUnits);
 
