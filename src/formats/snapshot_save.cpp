@@ -20,23 +20,34 @@ Error outOfMemory() {
     return {ErrorCode::DocumentFailed, {}, "Zum Speichern ist nicht genug Arbeitsspeicher frei."};
 }
 
-// Hands the text to `take` a block at a time and reports `progress(units done)`, up to a
-// cancel or a failure.
+// Hands the text to `take` a block at a time, as UTF-16 (byte stretches decoded into a
+// block of their own), and reports `progress(units done)`, up to a cancel or a failure.
 template <typename Progress, typename Take>
 WrittenSnapshot inBlocks(const TextSnapshot& text, SaveControl& control, Progress progress,
                          Take take) {
     std::size_t done = 0;
+    std::unique_ptr<char16_t[]> decoded;
     for (auto stretch : text.stretches()) {
-        while (!stretch.empty()) {
+        while (stretch.length > 0) {
             if (control.cancelled.load(std::memory_order_relaxed)) {
                 return {Status::success(), true};
             }
-            auto const part = stretch.substr(0, kBlockUnits);
+            auto const count = std::min(stretch.length, kBlockUnits);
+            std::u16string_view part;
+            if (stretch.isBytes()) {
+                if (!decoded) {
+                    decoded = std::make_unique<char16_t[]>(kBlockUnits);
+                }
+                copyUtf16(stretch.sub(0, count), decoded.get());
+                part = {decoded.get(), count};
+            } else {
+                part = {stretch.units, count};
+            }
             if (auto status = take(part); !status) {
                 return {std::move(status), false};
             }
-            stretch.remove_prefix(part.size());
-            done += part.size();
+            stretch = stretch.sub(count, stretch.length - count);
+            done += count;
             control.unitsDone.store(progress(done), std::memory_order_relaxed);
         }
     }
@@ -111,9 +122,7 @@ WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
 
 std::size_t countUnsavable(const TextSnapshot& text, SaveFormat format) {
     UnsavableCounter counter(format);
-    for (auto const stretch : text.stretches()) {
-        counter.count(stretch);
-    }
+    text.forEachStretch(0, text.size(), [&](std::u16string_view part) { counter.count(part); });
     return counter.finish();
 }
 

@@ -123,4 +123,9 @@ const TextKernels& bestKernels() {
     return best;
 }
 
+void decodeWindows1252(const std::uint8_t* in, std::size_t count, char16_t* out) {
+    static const auto toUtf16 = bestKernels().toUtf16;
+    toUtf16(in, count, false, windows1252Table(), out);
+}
+
 }  // namespace lumvex

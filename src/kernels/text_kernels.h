@@ -46,4 +46,10 @@ const TextKernels* avx512Kernels();
 // The fastest set this processor runs.
 const TextKernels& bestKernels();
 
+// The one place where text kept as Windows-1252 bytes, one character each, becomes
+// UTF-16: `count` bytes at `in` to as many units at `out`, by `windows1252Table`, with
+// the fastest kernel. The five bytes the code page leaves out become the C1 controls of
+// the same value, as everywhere else in the program.
+void decodeWindows1252(const std::uint8_t* in, std::size_t count, char16_t* out);
+
 }  // namespace lumvex

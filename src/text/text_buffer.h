@@ -43,16 +43,26 @@ class TextBuffer {
     // text, then the first `written` of them appended. Both throw `std::bad_alloc`.
     std::span<char16_t> room(std::size_t count);
     void appendWritten(std::size_t written);
-    // A hint that about `count` more units are coming.
-    void reserveMore(std::size_t count) noexcept;
+    // The same for Windows-1252 bytes, one character each, which the text keeps as they
+    // are: a byte a character.
+    void appendBytes(std::span<const std::uint8_t> more);
+    std::span<std::uint8_t> byteRoom(std::size_t count);
+    void appendWrittenBytes(std::size_t written);
+    // A hint that about `count` more units (or bytes) are coming.
+    void reserveMore(std::size_t count, TextStore::Kind kind = TextStore::Kind::Units) noexcept;
 
     std::size_t size() const { return pieces.length(); }
     char16_t at(std::size_t position) const;
     // `count` units from `position` on (fewer at the end).
     std::u16string copy(std::size_t position, std::size_t count) const;
-    // Hands the units from `position` up to `end` to `take`, one stretch at a time.
+    // Hands the units from `position` up to `end` to `take` as UTF-16, one
+    // `std::u16string_view` at a time (valid during the call only).
     template <typename Take>
     void forEachStretch(std::size_t position, std::size_t end, Take take) const;
+    // The same as the stores keep the text, UTF-16 or bytes, one `TextStretch` at a time:
+    // for readers that work on bytes as they are.
+    template <typename Take>
+    void forEachPiece(std::size_t position, std::size_t end, Take take) const;
     // The whole text in one stretch. After edits this joins the pieces into a new store,
     // a copy of the whole text, so keep it to work on the whole text; per key or per
     // row use `at`, `copy` or `forEachStretch`. Throws `std::bad_alloc`.
@@ -88,6 +98,8 @@ class TextBuffer {
     std::size_t pieceCount() const { return pieces.pieceCount(); }
 
   private:
+    TextStore* storeToFill(TextStore::Kind kind, std::size_t count);
+    void extendFilling(std::size_t written);
     Piece addText(std::u16string_view text);
     void pushJoined(std::vector<Piece>& out, Piece piece);
     std::vector<Piece> splice(std::size_t position, std::size_t count,
@@ -124,6 +136,11 @@ class TextBuffer {
 
 template <typename Take>
 void TextBuffer::forEachStretch(std::size_t position, std::size_t end, Take take) const {
+    forEachPiece(position, end, [&](const TextStretch& stretch) { forEachUtf16(stretch, take); });
+}
+
+template <typename Take>
+void TextBuffer::forEachPiece(std::size_t position, std::size_t end, Take take) const {
     end = std::min(end, size());
     if (position >= end) {
         return;
@@ -133,7 +150,7 @@ void TextBuffer::forEachStretch(std::size_t position, std::size_t end, Take take
         auto const& piece = pieces.at(place);
         auto const skip = position - place.start;
         auto const count = std::min(piece.length - skip, end - position);
-        take(std::u16string_view(piece.data() + skip, count));
+        take(piece.store->stretch(piece.offset + skip, count));
         position += count;
     }
 }

@@ -4,13 +4,13 @@
 
 namespace lumvex {
 
-TextSnapshot::TextSnapshot(std::vector<std::u16string_view> stretches,
+TextSnapshot::TextSnapshot(std::vector<TextStretch> stretches,
                            std::vector<std::shared_ptr<const TextStore>> held)
     : parts(std::move(stretches)), held(std::move(held)) {
     starts.reserve(parts.size());
     for (auto const part : parts) {
         starts.push_back(length);
-        length += part.size();
+        length += part.length;
     }
 }
 

@@ -309,10 +309,17 @@ TEST(OpenDocument, SavedSnapshotEqualsTheFileMadeInMemory) {
     std::filesystem::create_directories(folder);
     std::u16string const parts[] = {u"Zeile eins\r", u"\nZeile  zwei \xD83D", u"\xDE00 <drei>\r\n",
                                     std::u16string(3'000'000, u'x')};
-    std::vector<std::u16string_view> stretches(std::begin(parts), std::end(parts));
+    // Between them, bytes as the scan keeps them: characters of 0x80-0x9F and '<'.
+    const std::uint8_t bytes[] = {0x80, '<', 0x81, 0x9F, 0x84, '\r'};
+    std::vector<TextStretch> stretches;
     std::u16string joined;
     for (auto const& part : parts) {
+        stretches.push_back({part.data(), nullptr, part.size()});
         joined += part;
+        stretches.push_back({nullptr, bytes, std::size(bytes)});
+        for (auto const byte : bytes) {
+            joined += windows1252Table()[byte];
+        }
     }
     auto const path = folder / "s.odt";
     AtomicFile file(path);
