@@ -209,7 +209,7 @@ Run openWithForm(const std::filesystem::path& input, More more) {
         run.units = window->editor().document().size();
         run.keystrokeMs = keystrokeMs(*window);
         run.window = windowKeystrokes(*window);
-        run.model = modelKeystrokes(window->editor().textWhileFilling());
+        run.model = modelKeystrokes(window->textWhileFilling());
         more(*window);
         delete window;
     }
@@ -331,7 +331,10 @@ int main(int argc, char* argv[]) {
         auto& view = window.editor();
         auto const cpu = threadCpuMs();
         auto start = Clock::now();
-        replaced = view.replaceAll(u"Text", u"Satz", {.matchCase = true, .wholeWords = true});
+        replaced = view.editThroughout([](TextBuffer& text, std::size_t& changes) {
+            return replaceAll(text, u"Text", u"Satz", {.matchCase = true, .wholeWords = true},
+                              changes);
+        });
         view.viewport()->repaint();
         replaceAllMs = msSince(start);
         replaceAllCpuMs = threadCpuMs() - cpu;

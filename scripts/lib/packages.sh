@@ -14,16 +14,16 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs: compiler, build tools, test and benchmark libraries.
-LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# What every build needs: compiler, build tools, test and benchmark libraries, and zlib,
+# which deflates the OpenDocument files that the native build's formats library writes.
+LUMVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev)
 
 # What the tests need besides: the office suite that writes the Word documents that the
 # salvage tests read, and unzip to read back the zip of OpenDocument files.
 LUMVEX_TEST_PACKAGES=(libreoffice-writer-nogui unzip)
 
-# What the window needs: Qt 6 widgets and test library, Qt's German texts, a font, and
-# zlib's checksum for the zip of OpenDocument files.
-LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core zlib1g-dev)
+# What the window needs: Qt 6 widgets and test library, Qt's German texts and a font.
+LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 
 # The Windows cross build and its tests under Wine: mingw-w64, GoogleTest's sources to
 # build for the target, Wine, and a virtual X server for tests that need a display.

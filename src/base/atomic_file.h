@@ -21,6 +21,18 @@ class TemporaryFileWatch {
     virtual void creating() = 0;
     virtual void created(const std::filesystem::path& temporary) = 0;
     virtual void gone() = 0;
+    // POSIX: the temporary file is `leaf` in the folder open as the descriptor `folder`,
+    // which stays open while the file exists, so that the file can be removed even after
+    // the folder was renamed or moved. Said instead of `created`.
+    virtual void createdAt(int folder, const std::filesystem::path& leaf,
+                           const std::filesystem::path& temporary) {
+        static_cast<void>(folder);
+        static_cast<void>(leaf);
+        created(temporary);
+    }
+    // The temporary file has taken the target's place: the new content is there. Said
+    // instead of `gone`.
+    virtual void replaced() { gone(); }
 };
 
 // Writes a file the way a careful tool does, whatever sits at the target:
@@ -65,6 +77,9 @@ class AtomicFile {
     std::filesystem::path resolved;  // the file that is replaced, links followed
     std::filesystem::path temporary;
     TemporaryFileWatch* watch;
+    // POSIX: the folder of the temporary file, open from `open` on: the file is made,
+    // renamed and removed through it, wherever the folder goes meanwhile. -1 when none.
+    int folder = -1;
     // A descriptor on POSIX, a HANDLE on Windows; -1 while nothing is open.
     std::intptr_t file = -1;
     bool direct = false;  // written in place: a device or a pipe

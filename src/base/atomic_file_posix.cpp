@@ -33,8 +33,12 @@ class SignalsBlocked {
 };
 
 // Follows symbolic links at the end of `path` to the file they lead to, which need not
-// exist yet. Returns 0 or an errno value.
-int followLinks(std::filesystem::path& path) {
+// exist yet. Stops at a link that the kernel follows to something other than what its
+// text names (`magic`): /proc's links to a process's open files, which name a pipe or a
+// socket as "pipe:[…]" and a deleted file with " (deleted)" after its name; such a path is
+// to be opened as it is. Returns 0 or an errno value.
+int followLinks(std::filesystem::path& path, bool& magic) {
+    magic = false;
     for (int hops = 0; hops <= kMaxLinks; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
@@ -50,26 +54,40 @@ int followLinks(std::filesystem::path& path) {
         }
         link.resize(static_cast<std::size_t>(length));
         std::filesystem::path const next(link);
-        path = next.is_absolute() ? next : path.parent_path() / next;
+        auto const followed = next.is_absolute() ? next : path.parent_path() / next;
+        struct stat there {
+        }, named{};
+        if (::stat(path.c_str(), &there) == 0 &&
+            (::stat(followed.c_str(), &named) != 0 || named.st_dev != there.st_dev ||
+             named.st_ino != there.st_ino)) {
+            magic = true;
+            return 0;
+        }
+        path = followed;
     }
     return ELOOP;
+}
+
+// The descriptor of this process that a path such as /dev/stdout, /dev/fd/N or
+// /proc/self/fd/N stands for, or -1. Such a path leads to that very descriptor.
+int ownDescriptorOf(const std::filesystem::path& path) {
+    auto const folder = path.parent_path().native();
+    auto const own = "/proc/" + std::to_string(::getpid()) + "/fd";
+    if (folder != "/proc/self/fd" && folder != "/proc/thread-self/fd" && folder != "/dev/fd" &&
+        folder != own && !(folder.starts_with("/proc/self/task/") && folder.ends_with("/fd"))) {
+        return -1;
+    }
+    auto const leaf = path.filename().native();
+    if (leaf.empty() || leaf.size() > 9 ||
+        leaf.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stoi(leaf);
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     auto folder = file.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-// Flushes a folder's entries, so that a rename in it survives a power cut. File systems
-// that cannot sync a folder say so with EINVAL; their renames need no help.
-int syncFolder(const std::filesystem::path& folder) {
-    int const fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    int code = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return code;
 }
 
 // How often a wait on a pipe looks whether it is to be given up.
@@ -124,7 +142,8 @@ Status AtomicFile::open() {
         return Error{ErrorCode::WriteFailed, shown, "Es wurde kein Dateiname angegeben"};
     }
     resolved = target;
-    if (int const code = followLinks(resolved); code != 0) {
+    bool magic = false;
+    if (int const code = followLinks(resolved, magic); code != 0) {
         return failure(code);
     }
     struct stat existing {};
@@ -136,9 +155,19 @@ Status AtomicFile::open() {
         return Error{ErrorCode::IsFolder, shown, {}};
     }
     if (exists && S_ISSOCK(existing.st_mode)) {
-        return Error{ErrorCode::NotRegularFile, shown, {}};
+        // A socket cannot be opened by name; one that is a descriptor of ours (standard
+        // output, say) is written through that descriptor, as a shell's `> /dev/stdout`.
+        int const own = magic ? ownDescriptorOf(resolved) : -1;
+        int const fd = own >= 0 ? ::fcntl(own, F_DUPFD_CLOEXEC, 3) : -1;
+        if (fd < 0) {
+            return Error{ErrorCode::NotRegularFile, shown, {}};
+        }
+        file = fd;
+        direct = true;
+        return Status::success();
     }
-    if (exists && !S_ISREG(existing.st_mode)) {
+    if (exists && (!S_ISREG(existing.st_mode) || magic)) {
+        // Also a file that /proc leads to without a name to replace it by: a deleted one.
         // A device or a pipe takes the text as it comes; there is nothing to replace.
         int const fd = openDirectly(resolved, S_ISFIFO(existing.st_mode) ? stop : nullptr);
         if (fd < 0) {
@@ -153,7 +182,20 @@ Status AtomicFile::open() {
         return failure(errno);
     }
 
-    auto const folder = folderOf(resolved);
+    auto const folderPath = folderOf(resolved);
+    // The folder is held open from here on: the temporary file is made, renamed and
+    // removed through it, even if the folder is renamed or moved meanwhile. One that may
+    // not be read is held without reading rights; it cannot be flushed then.
+    folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == EACCES) {
+        folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folder < 0) {
+        if (errno == ENOENT) {
+            return Error{ErrorCode::WriteFailed, shown, "Der Ordner existiert nicht"};
+        }
+        return failure(errno);
+    }
     std::random_device entropy;
     constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -162,7 +204,6 @@ Status AtomicFile::open() {
             leaf += kLetters[entropy() % (sizeof kLetters - 1)];
         }
         leaf += ".tmp";
-        auto const candidate = folder / leaf;
         int fd = -1;
         {
             SignalsBlocked blocked;
@@ -171,13 +212,13 @@ Status AtomicFile::open() {
             }
             // A new file takes the umask; a replacement starts private and gets the old
             // file's permissions below, before any text is in it.
-            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                        exists ? 0600 : 0666);
+            fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                          exists ? 0600 : 0666);
             if (fd >= 0) {
                 file = fd;
-                temporary = candidate;
+                temporary = leaf;
                 if (watch) {
-                    watch->created(temporary);
+                    watch->createdAt(folder, temporary, folderPath / leaf);
                 }
             } else if (watch) {
                 int const code = errno;
@@ -193,6 +234,15 @@ Status AtomicFile::open() {
         }
         if (errno == ENOENT) {
             return Error{ErrorCode::WriteFailed, shown, "Der Ordner existiert nicht"};
+        }
+        if (errno == EACCES) {
+            // The file itself may be writable: the folder is what refuses.
+            auto const folderName = folderPath.u8string();
+            return Error{ErrorCode::WriteFailed, shown,
+                         "Zugriff verweigert: Im Ordner \u201E" +
+                             printableName(std::string(folderName.begin(), folderName.end())) +
+                             "\u201C d\u00FCrfen keine Dateien angelegt werden, und die Datei "
+                             "wird \u00FCber eine neue Datei dort ersetzt"};
         }
         return failure(errno);
     }
@@ -256,17 +306,20 @@ Status AtomicFile::commit() {
     }
     if (code == 0 && !direct) {
         SignalsBlocked blocked;
-        if (::rename(temporary.c_str(), resolved.c_str()) != 0) {
+        if (::renameat(folder, temporary.c_str(), folder, resolved.filename().c_str()) != 0) {
             code = errno;
         } else {
             temporary.clear();
             if (watch) {
-                watch->gone();
+                watch->replaced();
             }
         }
     }
-    if (code == 0 && !direct) {
-        code = syncFolder(folderOf(resolved));
+    // Flushes the folder's entries, so that the rename survives a power cut. File systems
+    // that cannot sync a folder say so with EINVAL; their renames need no help. A folder
+    // held without reading rights cannot be flushed (EBADF).
+    if (code == 0 && !direct && ::fsync(folder) != 0 && errno != EINVAL && errno != EBADF) {
+        code = errno;
     }
     if (code != 0) {
         discard();
@@ -281,11 +334,14 @@ void AtomicFile::discard() {
     }
     if (!temporary.empty()) {
         SignalsBlocked blocked;
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
         temporary.clear();
         if (watch) {
             watch->gone();
         }
+    }
+    if (folder >= 0) {
+        ::close(std::exchange(folder, -1));
     }
 }
 

@@ -13,6 +13,40 @@ HANDLE handleOf(std::intptr_t file) {
     return reinterpret_cast<HANDLE>(file);
 }
 
+// A device ("NUL", "CON", "COM1", "\\.\pipe\...") takes the text as it comes: there is
+// nothing to replace, and no temporary file may stand beside it. The reserved names are
+// devices in any folder, which the full path shows as "\\.\NAME". Returns the open
+// device, or no handle (and code 0) when `path` names something else.
+HANDLE openDevice(const std::filesystem::path& path, DWORD& code) {
+    code = 0;
+    DWORD const size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return INVALID_HANDLE_VALUE;
+    }
+    std::wstring full(size, L'\0');
+    DWORD const length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return INVALID_HANDLE_VALUE;
+    }
+    full.resize(length);
+    if (!full.starts_with(LR"(\\.\)")) {
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE const handle =
+        ::CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        code = ::GetLastError();
+        return INVALID_HANDLE_VALUE;
+    }
+    if (::GetFileType(handle) == FILE_TYPE_DISK) {
+        // "\\.\C:\folder\file" is a file after all, and is replaced like any other.
+        ::CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, TemporaryFileWatch* watch)
@@ -29,6 +63,15 @@ Status AtomicFile::open() {
         return Error{ErrorCode::WriteFailed, shown, "Es wurde kein Dateiname angegeben"};
     }
     resolved = target;
+    DWORD deviceCode = 0;
+    if (HANDLE const device = openDevice(resolved, deviceCode); device != INVALID_HANDLE_VALUE) {
+        file = reinterpret_cast<std::intptr_t>(device);
+        direct = true;
+        return Status::success();
+    }
+    if (deviceCode != 0) {
+        return failure(static_cast<int>(deviceCode));
+    }
     DWORD const attributes = ::GetFileAttributesW(resolved.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return Error{ErrorCode::IsFolder, shown, {}};
@@ -52,8 +95,11 @@ Status AtomicFile::open() {
         if (watch) {
             watch->creating();
         }
-        HANDLE const handle = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        // Shared for deletion, so that the console's control handler, which runs on a
+        // thread of its own while this one may be writing, can remove the file before the
+        // program ends.
+        HANDLE const handle = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         DWORD const code = ::GetLastError();
         if (handle != INVALID_HANDLE_VALUE) {
             file = reinterpret_cast<std::intptr_t>(handle);
@@ -98,11 +144,12 @@ Status AtomicFile::commit() {
         return failure(failedWith);
     }
     DWORD code = 0;
-    if (!::FlushFileBuffers(handleOf(file))) {
+    // A device or a pipe keeps nothing to flush; a pipe would wait for its reader.
+    if (!direct && !::FlushFileBuffers(handleOf(file))) {
         code = ::GetLastError();
     }
     ::CloseHandle(handleOf(std::exchange(file, -1)));
-    if (code == 0) {
+    if (code == 0 && !direct) {
         // The new file is not hidden; the old one's attributes are its own.
         ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (!::MoveFileExW(temporary.c_str(), resolved.c_str(),

@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 #endif
@@ -33,11 +34,14 @@ enum SlotState : int {
 // needed: the handler allocates nothing and takes no lock.
 struct Slot {
     std::atomic<int> state{kFree};
+    int folder = -1;  // POSIX: the descriptor of the folder that `name` is in, or -1
     std::filesystem::path::value_type name[kLongestName];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 Slot slots[kSlots];
+std::atomic<bool> outputInPlace{false};
 
 }  // namespace
 
@@ -53,10 +57,14 @@ void removeNamedTemporaryFiles() noexcept {
 #if defined(_WIN32)
             ::DeleteFileW(slot.name);
 #else
-            ::unlink(slot.name);
+            ::unlinkat(slot.folder >= 0 ? slot.folder : AT_FDCWD, slot.name, 0);
 #endif
         }
     }
+}
+
+bool runOutputInPlace() noexcept {
+    return outputInPlace.load(std::memory_order_acquire);
 }
 
 SignalCleanup::~SignalCleanup() {
@@ -76,16 +84,33 @@ void SignalCleanup::creating() {
 }
 
 void SignalCleanup::created(const std::filesystem::path& temporary) {
+    name(-1, temporary);
+}
+
+void SignalCleanup::createdAt(int folder, const std::filesystem::path& leaf,
+                              const std::filesystem::path&) {
+    name(folder, leaf);
+}
+
+void SignalCleanup::name(int folder, const std::filesystem::path& file) {
     if (slot < 0) {
         return;
     }
-    auto const& name = temporary.native();
+    auto const& name = file.native();
     if (name.size() >= kLongestName) {
         gone();
         return;
     }
+    slots[slot].folder = folder;
     std::memcpy(slots[slot].name, name.c_str(), (name.size() + 1) * sizeof name[0]);
     slots[slot].state.store(kNamed, std::memory_order_release);
+}
+
+void SignalCleanup::replaced() {
+    gone();
+    if (role == Role::EndsTheRun) {
+        outputInPlace.store(true, std::memory_order_release);
+    }
 }
 
 void SignalCleanup::gone() {

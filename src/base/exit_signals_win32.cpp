@@ -1,15 +1,18 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "base/console_win32.h"
 #include "base/exit_signals.h"
 #include "base/temporary_file_names.h"
 
 namespace lumvex {
 namespace {
 
-// The console runs the handler on a thread of its own.
+// The console runs the handler on a thread of its own. _Exit skips the exit handlers, so
+// the console is put back here.
 extern "C" void endProgram(int signal) {
     removeNamedTemporaryFiles();
+    restoreConsole();
     std::_Exit(128 + signal);
 }
 

@@ -6,4 +6,8 @@ namespace lumvex {
 // from a signal handler or a console control handler.
 void removeNamedTemporaryFiles() noexcept;
 
+// Whether the output of the run has replaced its target (see `SignalCleanup::Role`). Safe
+// to call from a signal handler.
+bool runOutputInPlace() noexcept;
+
 }  // namespace lumvex

@@ -5,6 +5,13 @@
 namespace lumvex::cli {
 namespace {
 
+// "/?" asks for help as every Windows tool's does; elsewhere it is a file name.
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 std::filesystem::path fromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
@@ -37,8 +44,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         };
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded &&
-                   (argument == "-h" || argument == "--help" || argument == "--help=de")) {
+        } else if (!optionsEnded && (argument == "-h" || argument == "--help" ||
+                                     argument == "--help=de" || (kWindows && argument == "/?"))) {
             line.help = true;
         } else if (!optionsEnded && argument == "--help=en") {
             line.help = true;
@@ -57,7 +64,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                 return result;
             }
             if (!parseMinLength(*value, line.minLength)) {
-                result.error = "Die Mindestl\u00E4nge \u201E" + *value +
+                result.error = "Die Mindestl\u00E4nge \u201E" + printableName(*value) +
                                "\u201C ist keine ganze Zahl von 1 bis 1000000.";
                 return result;
             }
@@ -135,18 +142,31 @@ std::string helpText() {
            "                         \u00FCbernommenen Bytes unver\u00E4ndert aus\n"
            "  -o, --output AUSGABE   in die Datei AUSGABE schreiben statt auf die\n"
            "                         Standardausgabe (\u201E-\u201C); eine vorhandene Datei\n"
+#ifdef _WIN32
+           "                         wird erst ersetzt, wenn der Text vollst\u00E4ndig ist;\n"
+           "                         ein Ger\u00E4t (NUL, CON, COM1 \u2026) oder eine Pipe\n"
+           "                         wird direkt beschrieben\n"
+#else
            "                         wird erst ersetzt, wenn der Text vollst\u00E4ndig ist,\n"
            "                         und beh\u00E4lt ihre Rechte; ein Ger\u00E4t oder eine Pipe\n"
            "                         wird direkt beschrieben\n"
+#endif
            "  --recover              Text aus besch\u00E4digten oder unbekannten Dateien retten:\n"
            "                         Folgen lesbarer 8-Bit-Zeichen (Windows-1252) und\n"
            "                         16-Bit-Zeichen (Little Endian), je Folge eine Zeile\n"
            "  --min-length N         mit --recover: lesbare Zeichen, die eine Folge\n"
            "                         mindestens braucht (Vorgabe: 4)\n"
+#ifdef _WIN32
+           "  -h, --help, /?         diese Hilfe zeigen (--help=en: auf Englisch)\n"
+           "\n"
+           "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf,\n"
+           "130 nach Strg+C und 149 nach Strg+Pause.\n"
+#else
            "  -h, --help             diese Hilfe zeigen (--help=en: auf Englisch)\n"
            "\n"
            "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei falschem Aufruf,\n"
            "128 + N nach dem Signal N, etwa 130 nach Strg+C (SIGINT) und 143 nach SIGTERM.\n"
+#endif
            "Bei einem Abbruch bleibt die bisherige Datei AUSGABE unver\u00E4ndert.\n";
 }
 
@@ -168,17 +188,29 @@ std::string englishHelpText() {
            "                         the kept bytes unchanged\n"
            "  -o, --output OUT       write to the file OUT instead of standard output\n"
            "                         (\u201C-\u201D); an existing file is replaced only\n"
+#ifdef _WIN32
+           "                         once the text is complete; a device (NUL, CON,\n"
+           "                         COM1 \u2026) or a pipe is written directly\n"
+#else
            "                         once the text is complete, and keeps its permissions;\n"
            "                         a device or a pipe is written directly\n"
+#endif
            "  --recover              salvage text from damaged or unknown files: runs of\n"
            "                         readable 8-bit characters (Windows-1252) and 16-bit\n"
            "                         characters (little endian), one run per line\n"
            "  --min-length N         with --recover: readable characters a run needs at\n"
            "                         least (default: 4)\n"
+#ifdef _WIN32
+           "  -h, --help, /?         show this help in German (--help=en: in English)\n"
+           "\n"
+           "Exit status: 0 on success, 1 on failure, 2 on a usage error,\n"
+           "130 after Ctrl+C and 149 after Ctrl+Break.\n"
+#else
            "  -h, --help             show this help in German (--help=en: in English)\n"
            "\n"
            "Exit status: 0 on success, 1 on failure, 2 on a usage error,\n"
            "128 + N after the signal N, e.g. 130 after Ctrl+C (SIGINT), 143 after SIGTERM.\n"
+#endif
            "When interrupted, an earlier file OUT is left unchanged.\n";
 }
 

@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "base/console_win32.h"
 #include "base/wide_text_win32.h"
 #endif
 
@@ -34,6 +35,16 @@ int fail(const std::string& message) {
     return kFailed;
 }
 
+void warnIfShrank(bool shrank, const cli::CommandLine& line) {
+    if (shrank) {
+        std::fprintf(stderr,
+                     "lumvex-extract: Warnung: Die Datei \u201E%s\u201C ist w\u00E4hrend des "
+                     "Lesens k\u00FCrzer geworden; der Text ist k\u00FCrzer, als die Datei zu "
+                     "Beginn war.\n",
+                     printableName(displayPath(line.input)).c_str());
+    }
+}
+
 // There is no window to serve; a signal ends the program from its handler.
 class NoEvents final : public EventPump {
   public:
@@ -53,7 +64,8 @@ int run(const cli::CommandLine& line) {
         return fail(Error{ErrorCode::SameAsInput, outputName, {}}.message());
     }
     cli::StandardOutput standardOutput;
-    SignalCleanup cleanup;
+    // Once the new file stands in place, a signal no longer makes the run look failed.
+    SignalCleanup cleanup(SignalCleanup::Role::EndsTheRun);
     std::unique_ptr<cli::FileOutput> file;
     cli::OutputStream* stream = &standardOutput;
     if (!line.output.empty()) {
@@ -76,11 +88,13 @@ int run(const cli::CommandLine& line) {
             std::fprintf(stderr, "lumvex-extract: %s\n",
                          cli::unmappableNote(recovered.unmappable).c_str());
         }
+        warnIfShrank(recovered.shrank, line);
         return 0;
     }
     cli::EncodedOutput output(*stream, line.encoding, systemAnsiTable());
     cli::TerminalProgress progress(displayPath(line.input));
     auto const outcome = scanBytes(*opened.file, output, {line.options, progress, pump});
+    progress.finish();  // what follows, a message above all, starts a line of its own
     if (!outcome.status) {
         return fail(outcome.status.error().message());
     }
@@ -90,13 +104,7 @@ int run(const cli::CommandLine& line) {
     if (auto const hint = scanEndHint(outcome.summary, !output.wroteAnything()); !hint.empty()) {
         std::fprintf(stderr, "lumvex-extract: %s\n", hint.c_str());
     }
-    if (outcome.shrank) {
-        std::fprintf(stderr,
-                     "lumvex-extract: Warnung: Die Datei \u201E%s\u201C ist w\u00E4hrend des "
-                     "Lesens k\u00FCrzer geworden; der Text ist k\u00FCrzer, als die Datei zu "
-                     "Beginn war.\n",
-                     printableName(displayPath(line.input)).c_str());
-    }
+    warnIfShrank(outcome.shrank, line);
     return 0;
 }
 
@@ -130,7 +138,7 @@ int runWithArguments(const std::vector<std::string>& arguments) {
 #ifdef _WIN32
 // Wide arguments, so that file names outside the ANSI code page arrive intact.
 int wmain(int argc, wchar_t** argv) {
-    SetConsoleOutputCP(CP_UTF8);
+    lumvex::prepareConsole();
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.push_back(lumvex::toUtf8(argv[i]));

@@ -13,7 +13,7 @@ RecoveryRun recoverInto(ByteSource& file, OutputStream& stream, const CommandLin
     if (!outcome.status || outcome.interrupted) {
         return {outcome.interrupted, outcome.status, 0};
     }
-    return {false, output.flush(), output.unmappable()};
+    return {false, output.flush(), output.unmappable(), outcome.shrank};
 }
 
 std::string unmappableNote(std::int64_t count) {

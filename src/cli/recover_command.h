@@ -15,6 +15,7 @@ struct RecoveryRun {
     bool interrupted = false;
     Status status;
     std::int64_t unmappable = 0;  // characters the ANSI code page lacks, written as "?"
+    bool shrank = false;          // the file shrank while it was read
 };
 
 // `--recover`: the runs of text in `file`, one a line, encoded as the command line asks.

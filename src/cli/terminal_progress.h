@@ -15,12 +15,14 @@ class TerminalProgress final : public ProgressSink {
     ~TerminalProgress() override;
 
     void setProgress(std::int32_t position) override;
+    // Clears the line, so that whatever is written next starts a line of its own.
+    void finish();
 
   private:
     std::string fileName;
     std::chrono::steady_clock::time_point started;
     bool onTerminal;
-    bool shown = false;
+    std::size_t shownWidth = 0;  // characters on the line now; 0 while nothing is shown
 };
 
 }  // namespace lumvex::cli

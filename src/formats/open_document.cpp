@@ -27,10 +27,12 @@ constexpr char kContentHead[] =
     "<office:body><office:text>";
 constexpr char kContentTail[] = "</office:text></office:body></office:document-content>\n";
 
-// Printable ASCII that XML takes as it is: most of a text, copied a run at a time.
-bool plain(char16_t c) {
-    return c > u' ' && c < 0x7F && c != u'<' && c != u'>' && c != u'&';
-}
+// zlib's fastest level: its output is a fifth of the text or less, and any slower level
+// would take the save below half the speed of a plain text save (bench/odt_save_bench).
+constexpr int kContentLevel = 1;
+
+// The longest XML a unit can become: a line break closes one paragraph and opens the next.
+constexpr std::uint64_t kLongestUnitXml = sizeof "</text:p><text:p>" - 1;
 
 }  // namespace
 
@@ -47,22 +49,72 @@ ContentXml::ContentXml(std::string& out) : out(out) {
     out += "<text:p>";
 }
 
+namespace {
+
+// How far from `i` the text can be copied as UTF-8 without a look at the state: characters
+// that XML takes as they are, and single spaces between them. Returns the end, and in
+// `bytes` the length of its UTF-8; `afterSpace` says whether a space came last before `i`,
+// or the paragraph's start, where a space must be spelled out.
+std::size_t plainStretch(std::u16string_view text, std::size_t i, bool afterSpace,
+                         std::size_t& bytes) {
+    bytes = 0;
+    for (; i < text.size(); ++i) {
+        char16_t const c = text[i];
+        if (c == u' ') {
+            if (afterSpace) {
+                break;
+            }
+            afterSpace = true;
+            ++bytes;
+            continue;
+        }
+        if (c < 0x80) {
+            if (c < u' ' || c == u'<' || c == u'>' || c == u'&') {
+                break;
+            }
+            ++bytes;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE) {
+            break;  // halves of a pair and the non-characters
+        } else {
+            bytes += 3;
+        }
+        afterSpace = false;
+    }
+    return i;
+}
+
+}  // namespace
+
 void ContentXml::add(std::u16string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        if (highHalf == 0 && !afterCr && plain(text[i])) {
-            auto const from = i;
-            while (i < text.size() && plain(text[i])) {
-                ++i;
+        if (highHalf == 0 && !afterCr) {
+            std::size_t bytes = 0;
+            bool const afterSpace = spaces > 0 || atStart;
+            auto const end = plainStretch(text, i, afterSpace, bytes);
+            if (end > i) {
+                auto const at = out.size();
+                out.resize(at + bytes);
+                char* p = out.data() + at;
+                for (; i < end; ++i) {
+                    unsigned const c = text[i];
+                    if (c < 0x80) {
+                        *p++ = static_cast<char>(c);
+                    } else if (c < 0x800) {
+                        *p++ = static_cast<char>(0xC0 | (c >> 6));
+                        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+                    } else {
+                        *p++ = static_cast<char>(0xE0 | (c >> 12));
+                        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+                    }
+                }
+                spaces = text[end - 1] == u' ' ? 1 : 0;
+                atStart = false;
+                continue;
             }
-            auto const at = out.size();
-            out.resize(at + (i - from));
-            std::transform(text.begin() + static_cast<std::ptrdiff_t>(from),
-                           text.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + at,
-                           [](char16_t c) { return static_cast<char>(c); });
-            spaces = 0;
-            atStart = false;
-            continue;
         }
         char16_t const c = text[i++];
         if (highHalf != 0) {
@@ -131,14 +183,19 @@ void ContentXml::paragraphBreak() {
     atStart = true;
 }
 
-Status beginOpenDocument(ZipWriter& zip, std::uint64_t contentSize, std::uint32_t contentCrc) {
+std::uint64_t contentXmlSizeAtMost(std::uint64_t units) {
+    return sizeof kContentHead + sizeof "<text:p>" + units * kLongestUnitXml + sizeof "</text:p>" +
+           sizeof kContentTail;
+}
+
+Status beginOpenDocument(ZipWriter& zip, std::uint64_t contentSizeAtMost) {
     if (auto status = zip.add("mimetype", kMimeType); !status) {
         return status;
     }
     if (auto status = zip.add("META-INF/manifest.xml", kManifest); !status) {
         return status;
     }
-    return zip.begin("content.xml", contentSize, contentCrc);
+    return zip.beginDeflated("content.xml", contentSizeAtMost, kContentLevel);
 }
 
 std::string openDocumentFile(std::u16string_view text) {
@@ -154,7 +211,7 @@ std::string openDocumentFile(std::u16string_view text) {
         return Status::success();
     });
     // Writing into memory cannot fail.
-    static_cast<void>(beginOpenDocument(zip, content.size(), crc32(content)));
+    static_cast<void>(beginOpenDocument(zip, content.size()));
     static_cast<void>(zip.write(content));
     static_cast<void>(zip.finish());
     return file;

@@ -36,9 +36,13 @@ class ContentXml {
     char16_t highHalf = 0;  // the first half of a pair whose second half may come next
 };
 
-// The entries of an OpenDocument text before content.xml, and content.xml's header: a zip
-// names an entry's size and checksum before its data, which follows through `zip.write`.
-Status beginOpenDocument(ZipWriter& zip, std::uint64_t contentSize, std::uint32_t contentCrc);
+// The most bytes of content.xml that `units` UTF-16 units can make.
+std::uint64_t contentXmlSizeAtMost(std::uint64_t units);
+
+// The entries of an OpenDocument text before content.xml, and content.xml's header, for
+// at most `contentSizeAtMost` bytes of it; they follow through `zip.write`, deflated, and
+// `zip.finish` ends the file.
+Status beginOpenDocument(ZipWriter& zip, std::uint64_t contentSizeAtMost);
 
 // A complete OpenDocument text file in memory.
 std::string openDocumentFile(std::u16string_view text);

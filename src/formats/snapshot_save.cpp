@@ -1,6 +1,5 @@
 #include "formats/snapshot_save.h"
 
-#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -71,19 +70,22 @@ WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, Atom
     return {writeUpTo(encoder.finish(buffer.get())), false};
 }
 
-// A zip names an entry's size and checksum before its data, so content.xml is made
-// twice: once to learn them, once to write it. Memory stays a block, whatever the size.
-// Each of the two passes (0, 1) counts for half of the progress.
-WrittenSnapshot contentXmlPass(const TextSnapshot& text, SaveControl& control, std::size_t pass,
-                               const std::function<Status(std::string_view)>& take) {
+// content.xml is made a block at a time and deflated as it comes; the zip gives its sizes
+// after the data, so one pass does, and memory stays a block, whatever the size.
+WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
+                                  SaveControl& control) {
+    ZipWriter zip([&file](std::string_view bytes) { return file.write(bytes); });
+    if (auto status = beginOpenDocument(zip, contentXmlSizeAtMost(text.size())); !status) {
+        return {std::move(status), false};
+    }
     std::string block;
     block.reserve(kBlockUnits * 4);
     ContentXml xml(block);
     auto made = inBlocks(
-        text, control, [&](std::size_t done) { return (pass * text.size() + done) / 2; },
+        text, control, [](std::size_t done) { return done; },
         [&](std::u16string_view part) {
             xml.add(part);
-            auto status = take(block);
+            auto status = zip.write(block);
             block.clear();
             return status;
         });
@@ -91,29 +93,8 @@ WrittenSnapshot contentXmlPass(const TextSnapshot& text, SaveControl& control, s
         return made;
     }
     xml.finish();
-    return {take(block), false};
-}
-
-WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
-                                  SaveControl& control) {
-    std::uint64_t size = 0;
-    std::uint32_t crc = 0;
-    auto measured = contentXmlPass(text, control, 0, [&](std::string_view bytes) {
-        size += bytes.size();
-        crc = crc32(bytes, crc);
-        return Status::success();
-    });
-    if (!measured.status || measured.cancelled) {
-        return measured;
-    }
-    ZipWriter zip([&file](std::string_view bytes) { return file.write(bytes); });
-    if (auto status = beginOpenDocument(zip, size, crc); !status) {
+    if (auto status = zip.write(block); !status) {
         return {std::move(status), false};
-    }
-    auto written = contentXmlPass(text, control, 1,
-                                  [&zip](std::string_view bytes) { return zip.write(bytes); });
-    if (!written.status || written.cancelled) {
-        return written;
     }
     return {zip.finish(), false};
 }

@@ -5,6 +5,7 @@ namespace lumvex::recovery {
 RecoveryOutcome recoverText(ByteSource& file, RecoveredText& out, EventPump& pump,
                             const RecoveryOptions& options) {
     RunFinder finder(out, options);
+    std::int64_t read = 0;
     for (;;) {
         std::size_t count = 0;
         if (auto status = file.read(finder.room(), count); !status) {
@@ -13,6 +14,7 @@ RecoveryOutcome recoverText(ByteSource& file, RecoveredText& out, EventPump& pum
         if (count == 0) {
             break;
         }
+        read += static_cast<std::int64_t>(count);
         if (auto status = finder.commit(count); !status) {
             return {false, status};
         }
@@ -20,7 +22,7 @@ RecoveryOutcome recoverText(ByteSource& file, RecoveredText& out, EventPump& pum
             return {true, Status::success()};
         }
     }
-    return {false, finder.finish()};
+    return {false, finder.finish(), file.shrankTo(read)};
 }
 
 }  // namespace lumvex::recovery

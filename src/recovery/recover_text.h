@@ -11,6 +11,7 @@ namespace lumvex::recovery {
 struct RecoveryOutcome {
     bool interrupted = false;  // an event pass reported that the program is ending
     Status status;             // a failed read or write
+    bool shrank = false;       // the file ended before its length: it shrank meanwhile
 };
 
 // Salvages the text of a damaged or unknown file: the whole file through the run

@@ -357,12 +357,23 @@ struct RunFinder::Measure {
     std::int64_t spaces = 0;
 };
 
+namespace {
+
+// A run must be kept until it can have `minLength` characters, two bytes each in 16-bit
+// text: a run with fewer when it outgrows what is kept would be dropped, however long it
+// goes on.
+std::size_t keptFor(std::size_t minLength) {
+    return std::max(kDefaultKeep, 2 * minLength + 4 * kChunk);
+}
+
+}  // namespace
+
 RunFinder::RunFinder(RecoveredText& out, RecoveryOptions options)
     : options(options),
-      keepLimit(kDefaultKeep),
+      keepLimit(keptFor(options.minLength)),
       emitter(out),
       lanes(new Lane[3]),
-      buffer(kDefaultKeep + kBlock + 4 * kChunk),
+      buffer(keepLimit + kBlock + 4 * kChunk),
       vectors(haveAvx2()) {
     this->options.minLength = std::max<std::size_t>(options.minLength, 1);
     lanes[0].width = 1;

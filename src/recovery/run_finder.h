@@ -27,9 +27,10 @@ struct RecoveryOptions {
 // when `minLength` is smaller) and letters make up at least half of its visible
 // characters. That keeps out the tables, sector numbers and random bytes of binary files.
 //
-// Memory stays fixed: a run that grows beyond what the finder keeps is written as far as
-// it goes (or dropped, when it does not look like text by then) and continued on the same
-// line.
+// Memory stays fixed: a run that grows beyond what the finder keeps (64 KiB, or twice
+// `minLength` bytes where that is more, so that a run can reach `minLength` 16-bit
+// characters before it is judged) is written as far as it goes (or dropped, when it does
+// not look like text by then) and continued on the same line.
 class RunFinder {
   public:
     explicit RunFinder(RecoveredText& out, RecoveryOptions options = {});

@@ -94,7 +94,7 @@ class Scan {
         showProgress();
         ScanOutcome outcome;
         outcome.summary = {length, start, handled, nulPosition, 0};
-        outcome.shrank = !stopped && start - 1 + handled < length;
+        outcome.shrank = !stopped && file.shrankTo(start - 1 + handled);
         return outcome;
     }
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "base/trash.h"
 #include "scan/extract_txt_cleanup.h"
 #include "scan/input_file.h"
 
@@ -17,6 +18,9 @@ Status removeExtractTxt(const std::filesystem::path& input) {
     if (!input.empty() && ::stat(input.c_str(), &chosen) == 0 && chosen.st_dev == stale.st_dev &&
         chosen.st_ino == stale.st_ino) {
         return Status::success();  // the user picked this very file: it is read, not deleted
+    }
+    if (moveToTrash(kExtractTxt)) {
+        return Status::success();
     }
     if (::unlink(kExtractTxt) != 0 && errno != ENOENT) {
         int const code = errno;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/trash.h"
 #include "base/unique_handle_win32.h"
 #include "scan/extract_txt_cleanup.h"
 #include "scan/input_file.h"
@@ -55,6 +56,10 @@ Status removeExtractTxt(const std::filesystem::path& input) {
     if (stale && !input.empty() && identify(input.c_str()) == stale) {
         return Status::success();  // the user picked this very file: it is read, not deleted
     }
+    if (moveToTrash(kExtractTxtWide)) {
+        return Status::success();
+    }
+    // The shell's reasons are its own codes; deleting tells the system's, if it fails too.
     if (!::DeleteFileW(kExtractTxtWide)) {
         DWORD const code = ::GetLastError();
         if (code == ERROR_FILE_NOT_FOUND) {

@@ -20,6 +20,20 @@ class ByteSource {
     // The length in bytes, taken once when the file was opened.
     virtual std::int64_t length() const = 0;
 
+    // The length the system gives now, or -1 where it does not tell. A read that ends
+    // before `length` means that the file shrank only if this says so too: files of /sys
+    // give a length of 4096 for a few bytes of text.
+    virtual std::int64_t lengthNow() const { return -1; }
+
+    // Whether the file ended at `offset`, before its `length`, because it shrank.
+    bool shrankTo(std::int64_t offset) const {
+        if (offset >= length()) {
+            return false;
+        }
+        auto const now = lengthNow();
+        return now < 0 || now < length();
+    }
+
     // Moves to a 0-based offset; an offset past the end is allowed and reads nothing.
     virtual Status seek(std::int64_t offset) = 0;
 

@@ -9,6 +9,13 @@
 namespace lumvex {
 namespace {
 
+// EINVAL means a bad name where a file is opened; from a read of an open file (one of
+// /proc that may only be written, say) it is what the system says it is.
+std::string readError(int code) {
+    return code == EINVAL ? "Ung\u00FCltiges Argument (die Datei l\u00E4sst sich nicht lesen)"
+                          : describeSystemError(code);
+}
+
 class PosixFile final : public ByteSource {
   public:
     PosixFile(int descriptor, std::int64_t size, std::string name)
@@ -19,9 +26,14 @@ class PosixFile final : public ByteSource {
 
     std::int64_t length() const override { return size; }
 
+    std::int64_t lengthNow() const override {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+    }
+
     Status seek(std::int64_t offset) override {
         if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-            return Error{ErrorCode::ReadFailed, name, describeSystemError(errno)};
+            return Error{ErrorCode::ReadFailed, name, readError(errno)};
         }
         return Status::success();
     }
@@ -35,7 +47,7 @@ class PosixFile final : public ByteSource {
             }
             if (errno != EINTR) {
                 count = 0;
-                return Error{ErrorCode::ReadFailed, name, describeSystemError(errno)};
+                return Error{ErrorCode::ReadFailed, name, readError(errno)};
             }
         }
     }

@@ -84,6 +84,11 @@ TEST(CommandLine, UsageErrorsInGerman) {
     }
     auto const english = parseCommandLine({"--help=en"}).commandLine;
     EXPECT_TRUE(english.help && english.englishHelp);
+#ifdef _WIN32
+    EXPECT_TRUE(parseCommandLine({"/?"}).commandLine.help);
+#else
+    EXPECT_EQ(parseCommandLine({"/?"}).commandLine.input, "/?") << "a file name here";
+#endif
     EXPECT_EQ(parseCommandLine({"--", "-datei"}).commandLine.input, "-datei");
 }
 

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "base/exit_signals.h"
@@ -69,6 +70,13 @@ constexpr SignalRow kEndingSignals[] = {
     {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},
 };
 
+// Signals whose own action ends the program too, less often met.
+const std::vector<SignalRow> kOtherEndingSignals = {
+    {"PIPE", SIGPIPE},         {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},     {"IO", SIGIO},
+    {"PWR", SIGPWR},           {"XCPU", SIGXCPU},     {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN},
+    {"RTMIN+7", SIGRTMIN + 7}, {"RTMAX", SIGRTMAX},
+};
+
 // Stops the tool once its temporary file holds text, so the signal is sure to arrive
 // in the middle of writing; returns the temporary file.
 fs::path stopWhileWriting(const TempDir& dir, ToolProcess& tool) {
@@ -100,6 +108,98 @@ TEST(Signals, EachEndingSignalRemovesTheTemporaryFileAndKeepsTheEarlierOutput) {
         auto const run = tool.wait();
         EXPECT_EQ(run.exitCode, 128 + row.signal) << "ended by signal " << run.signal;
         EXPECT_EQ(fileBytes("out.txt"), "earlier");
+        EXPECT_TRUE(leftovers(dir.path()).empty());
+    }
+}
+
+TEST(Signals, EveryOtherCatchableSignalThatEndsTheToolRemovesTheTemporaryFile) {
+    struct Row {
+        SignalRow signal;
+        bool fault;  // ends as the signal would, core dump included, after the clean-up
+    };
+    std::vector<Row> rows;
+    for (auto const& signal : kOtherEndingSignals) {
+        rows.push_back({signal, false});
+    }
+    rows.push_back({{"SYS", SIGSYS}, true});
+    rows.push_back({{"ABRT", SIGABRT}, true});
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.signal.name);
+        TempDir dir;
+        makeBigInput(dir);
+        dir.write("out.txt", "earlier");
+        ToolProcess tool(copyAll({"-o", "out.txt", "big.bin"}));
+        stopWhileWriting(dir, tool);
+        ::kill(tool.pid(), row.signal.signal);
+        ::kill(tool.pid(), SIGCONT);
+        auto const run = tool.wait();
+        if (row.fault) {
+            EXPECT_EQ(run.signal, row.signal.signal) << "exit status " << run.exitCode;
+        } else {
+            EXPECT_EQ(run.exitCode, 128 + row.signal.signal) << "ended by signal " << run.signal;
+        }
+        EXPECT_EQ(fileBytes("out.txt"), "earlier");
+        EXPECT_TRUE(leftovers(dir.path()).empty());
+    }
+}
+
+// The folder is renamed while the tool writes into it: the temporary file goes from the
+// folder where it now is, through the descriptor the tool holds, not by its old path.
+TEST(Signals, TemporaryFileGoesFromAFolderRenamedMeanwhile) {
+    TempDir dir;
+    makeBigInput(dir);
+    fs::create_directory("sub");
+    dir.write("sub/out.txt", "earlier");
+    ToolProcess tool(copyAll({"-o", "sub/out.txt", "big.bin"}));
+    ASSERT_TRUE(waitFor([&] { return leftovers(dir.path() / "sub").size() == 1; }));
+    ::kill(tool.pid(), SIGSTOP);
+    fs::rename("sub", "moved");
+    ::kill(tool.pid(), SIGTERM);
+    ::kill(tool.pid(), SIGCONT);
+    auto const run = tool.wait();
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(fileBytes("moved/out.txt"), "earlier");
+    EXPECT_TRUE(leftovers(dir.path() / "moved").empty());
+}
+
+// A signal after the new file took its place does not make the run look failed: the file
+// is complete. Before that, it is a failure, and the earlier file stays. Files that are
+// not the run's output (the window's) leave the status to the signal.
+TEST(Signals, StatusAfterTheOutputIsInPlaceIsSuccess) {
+    struct Row {
+        const char* name;
+        SignalCleanup::Role role;
+        bool commit;
+        int status;
+        const char* content;
+    };
+    Row const rows[] = {
+        {"the run's output, replaced", SignalCleanup::Role::EndsTheRun, true, 0, "new"},
+        {"the run's output, not yet", SignalCleanup::Role::EndsTheRun, false, 128 + SIGTERM,
+         "earlier"},
+        {"another file, replaced", SignalCleanup::Role::OneOfMany, true, 128 + SIGTERM, "new"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        dir.write("out.txt", "earlier");
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            endOnSignals();
+            SignalCleanup cleanup(row.role);
+            AtomicFile file("out.txt", &cleanup);
+            if (!file.open().ok() || !file.write("new").ok() ||
+                (row.commit && !file.commit().ok())) {
+                ::_exit(1);
+            }
+            ::raise(SIGTERM);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == row.status) << status;
+        EXPECT_EQ(fileBytes("out.txt"), row.content);
         EXPECT_TRUE(leftovers(dir.path()).empty());
     }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -208,6 +209,48 @@ TEST(OutputKinds, FifoIsWrittenNotReplaced) {
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
+// Standard output named as a file, as scripts do: the text goes to what the descriptor
+// is, as `cat > /dev/stdout` sends it, also when that is a pipe or a socket (which /proc
+// names "pipe:[…]", "socket:[…]") or a file deleted meanwhile ("… (deleted)").
+TEST(OutputKinds, StandardOutputByItsNamesIsWrittenWhereItLeads) {
+    for (auto const* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+        for (auto const* kind : {"pipe", "socket", "deleted file"}) {
+            SCOPED_TRACE(std::string(name) + " as " + kind);
+            TempDir dir;
+            dir.write("in.bin", input());
+            int ends[2] = {-1, -1};
+            if (std::string(kind) == "pipe") {
+                ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            } else if (std::string(kind) == "socket") {
+                ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+            } else {
+                ends[1] = ::open("del.txt", O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+                ASSERT_GE(ends[1], 0);
+                ASSERT_EQ(::write(ends[1], "earlier text", 12), 12);
+                ASSERT_EQ(::unlink("del.txt"), 0);
+            }
+            ToolSetup setup;
+            setup.stdoutDescriptor = ends[1];
+            auto const run = runTool({"-o", name, "in.bin"}, setup);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            std::string written(64, '\0');
+            if (ends[0] >= 0) {
+                ::close(ends[1]);
+                written.resize(static_cast<std::size_t>(
+                    std::max<ssize_t>(0, ::read(ends[0], written.data(), written.size()))));
+                ::close(ends[0]);
+            } else {
+                written.resize(static_cast<std::size_t>(
+                    std::max<ssize_t>(0, ::pread(ends[1], written.data(), written.size(), 0))));
+                ::close(ends[1]);
+            }
+            EXPECT_EQ(written, kExtract);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1)
+                << "nothing made beside the input";
+        }
+    }
+}
+
 TEST(SameFile, OutputThatIsTheInputIsRefusedBeforeReading) {
     struct Row {
         const char* name;
@@ -322,6 +365,27 @@ TEST(Permissions, FilesTheUserMayNotWriteAreRefused) {
         EXPECT_EQ(statOf(row.out).st_mode & 07777, row.mode);
         EXPECT_TRUE(leftovers(dir.path()).empty());
     }
+}
+
+// A file the user may write, in a folder where the user may not make files: `>` would
+// write it, but its replacement cannot be made there, and the message says so.
+TEST(Permissions, AWritableFileInAReadOnlyFolderNamesTheFolder) {
+    TempDir dir;
+    openToEveryone(dir);
+    dir.write("in.bin", input());
+    fs::create_directory("ro");
+    dir.write("ro/out.txt", "earlier");
+    ASSERT_EQ(::chmod("ro/out.txt", 0666), 0);
+    ASSERT_EQ(::chmod("ro", 0755), 0);
+    ToolSetup setup;
+    setup.unprivileged = true;
+    auto const run = runTool({"-o", "ro/out.txt", "in.bin"}, setup);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "lumvex-extract: Die Datei \u201Ero/out.txt\u201C konnte nicht geschrieben werden: "
+              "Zugriff verweigert: Im Ordner \u201Ero\u201C d\u00FCrfen keine Dateien angelegt "
+              "werden, und die Datei wird \u00FCber eine neue Datei dort ersetzt.\n");
+    EXPECT_EQ(fileBytes("ro/out.txt"), "earlier");
 }
 
 // The temporary name must fit wherever OUT fits.
@@ -455,6 +519,11 @@ TEST(Messages, FileNamesAndReasonsReachTheUserSafelyAndInGerman) {
          {},
          "lumvex-extract: Die Datei \u201Efehlt\\xFF\\u009B/x\u201C konnte nicht geschrieben "
          "werden: Der Ordner existiert nicht.\n"},
+        {"escape sequence in the minimum length",
+         {"--recover", "--min-length", "1\033[2J", "in.bin"},
+         {},
+         "lumvex-extract: Die Mindestl\u00E4nge \u201E1\\x1B[2J\u201C ist keine ganze Zahl von 1 "
+         "bis 1000000.\nHilfe: lumvex-extract --help\n"},
         {"line break in an unknown option",
          {"--a\nb"},
          {},
@@ -512,6 +581,58 @@ TEST(ShrinkingInput, WarnsInGermanAndSucceeds) {
     EXPECT_EQ(run.err,
               "lumvex-extract: Warnung: Die Datei \u201Ebig.bin\u201C ist w\u00E4hrend des Lesens "
               "k\u00FCrzer geworden; der Text ist k\u00FCrzer, als die Datei zu Beginn war.\n");
+}
+
+// The same under --recover: the tool is stopped while it reads, the file cut short, and
+// the tool let go on.
+TEST(ShrinkingInput, WarnsUnderRecoverToo) {
+    TempDir dir;
+    auto const big = dir.path() / "big.bin";
+    {
+        int const fd = ::open(big.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+        ::close(fd);
+    }
+    ToolProcess tool({"--recover", "-o", "out.txt", "big.bin"});
+    ASSERT_TRUE(waitFor([&] { return !leftovers(dir.path()).empty(); })) << "the tool reads";
+    ::kill(tool.pid(), SIGSTOP);
+    fs::resize_file(big, 0);
+    ::kill(tool.pid(), SIGCONT);
+    auto const run = tool.wait();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "lumvex-extract: Warnung: Die Datei \u201Ebig.bin\u201C ist w\u00E4hrend des Lesens "
+              "k\u00FCrzer geworden; der Text ist k\u00FCrzer, als die Datei zu Beginn war.\n");
+}
+
+// Files of the system's own file systems: /sys gives a length of 4096 for a few bytes,
+// which is no shrinking; a file of /proc that may only be written fails with what the
+// system says, not as a bad name.
+TEST(SystemFiles, LengthsOfSysAndReadErrorsOfProc) {
+    char const* const sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (::access(sysFile, R_OK) != 0) {
+        GTEST_SKIP() << sysFile << " is not there";
+    }
+    for (auto const& arguments : {std::vector<std::string>{"--keep-header", sysFile},
+                                  std::vector<std::string>{"--recover", sysFile}}) {
+        SCOPED_TRACE(arguments[0]);
+        auto const run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("never"), std::string::npos) << run.out;
+    }
+    // Only root may open it for reading, and only its read fails.
+    int const fd = ::open("/proc/self/clear_refs", O_RDONLY);
+    if (fd < 0) {
+        GTEST_SKIP() << "/proc/self/clear_refs cannot be opened to read";
+    }
+    ::close(fd);
+    auto const run = runTool({"--keep-header", "/proc/self/clear_refs"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "lumvex-extract: Die Datei \u201E/proc/self/clear_refs\u201C konnte nicht gelesen "
+              "werden: Ung\u00FCltiges Argument (die Datei l\u00E4sst sich nicht lesen).\n");
 }
 
 }  // namespace

@@ -63,6 +63,16 @@ TEST(ToolChecks, SalvageFastPathsMatchThePlainWay) {
     }
 }
 
+TEST(ToolChecks, LongRunsAreKeptAtMinimumLengthsAcrossTheAllowedRange) {
+    std::string const bytes = "\x01\x02Wort\x00\x00W\x00o\x00r\x00t\x00\xFF";
+    auto const* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t const minLength : {1u, 4u, 32'768u, 32'800u, 70'000u, 1'000'000u}) {
+        for (std::size_t const size : {bytes.size(), bytes.size() - 1}) {
+            EXPECT_EQ(checkLongRunKept(data, size, minLength), "") << minLength << " " << size;
+        }
+    }
+}
+
 TEST(ToolChecks, SalvageOutputMatchesUnitByUnitEncoding) {
     // Every unit up to the pages runs can hold, and runs of one length of UTF-8 form
     // (ASCII, two-byte, three-byte) long enough for the block paths, mixed at each step.

@@ -16,6 +16,9 @@
 #include "formats/text_encoder.h"
 #include "formats/text_encoding.h"
 #include "formats/zip_writer.h"
+#include "zip_entries.h"
+
+#include <zlib.h>
 
 namespace lumvex {
 namespace {
@@ -132,34 +135,24 @@ TEST(TextEncoder, PartsOfAnySizeGiveTheBytesOfTheWholeText) {
     }
 }
 
-// Reads the stored entries of an archive back, checking each one's CRC on the way.
-std::map<std::string, std::string> readStoredZip(const std::string& zip) {
-    std::map<std::string, std::string> entries;
-    std::size_t at = 0;
-    auto const u16 = [&](std::size_t p) {
-        return static_cast<unsigned char>(zip[p]) | static_cast<unsigned char>(zip[p + 1]) << 8;
-    };
-    auto const u32 = [&](std::size_t p) {
-        return std::uint32_t(u16(p)) | std::uint32_t(u16(p + 2)) << 16;
-    };
-    while (at + 30 <= zip.size() && u32(at) == 0x04034B50) {
-        EXPECT_EQ(u16(at + 8), 0) << "stored, not compressed";
-        auto const size = u32(at + 18);
-        auto const nameLength = u16(at + 26);
-        auto const name = zip.substr(at + 30, nameLength);
-        auto const data = zip.substr(at + 30 + nameLength, size);
-        EXPECT_EQ(u32(at + 14), crc32(data)) << name;
-        entries[name] = data;
-        at += 30 + nameLength + size;
+// The entries of a saved archive as a reader of a stream gets them; any mismatch of
+// checksums, sizes or layout fails the test.
+std::map<std::string, std::string> readZip(const std::string& zip,
+                                           std::vector<std::string>* deflated = nullptr) {
+    auto read = testing::readZipEntries(zip);
+    EXPECT_EQ(read.faults, std::vector<std::string>{});
+    if (deflated) {
+        *deflated = read.deflated;
     }
-    EXPECT_EQ(u32(at), 0x02014B50u) << "central directory follows the entries";
-    return entries;
+    return read.entries;
 }
 
 TEST(OpenDocument, ContainerAndParagraphs) {
     auto const file = openDocumentFile(u"\r\n  a <b> & c\tx\x01\r\nende");
     ASSERT_EQ(file.substr(30, 8), "mimetype") << "the mimetype entry comes first";
-    auto const entries = readStoredZip(file);
+    std::vector<std::string> deflated;
+    auto const entries = readZip(file, &deflated);
+    EXPECT_EQ(deflated, std::vector<std::string>{"content.xml"});
     EXPECT_EQ(entries.at("mimetype"), "application/vnd.oasis.opendocument.text");
     EXPECT_NE(entries.at("META-INF/manifest.xml").find("content.xml"), std::string::npos);
     EXPECT_NE(entries.at("content.xml")
@@ -192,7 +185,8 @@ TEST(OpenDocument, ContentInPiecesEqualsContentOfTheWhole) {
                                     std::u16string(u"\xD83D\xD83D\xDE00\xD83D", 4),
                                     std::u16string(u"a\xD83D"
                                                    u"b\xDE00",
-                                                   4)};
+                                                   4),
+                                    u" \u00E4 \u20AC  \uFFFE x\r \r\n b \x7F"};
     for (auto const& text : texts) {
         std::string whole;
         ContentXml all(whole);
@@ -244,7 +238,7 @@ TEST(ZipWriter, Zip64RecordsAreReadBack) {
                 return Status::success();
             },
             500);
-        ASSERT_TRUE(beginOpenDocument(zip, content.size(), crc32(content)));
+        ASSERT_TRUE(beginOpenDocument(zip, content.size()));
         ASSERT_TRUE(zip.write(content));
         ASSERT_TRUE(zip.finish());
     }
@@ -332,6 +326,94 @@ TEST(OpenDocument, SavedSnapshotEqualsTheFileMadeInMemory) {
     ASSERT_TRUE(file.commit());
     EXPECT_TRUE(readAll(path) == openDocumentFile(joined));
     EXPECT_EQ(control.unitsDone.load(), joined.size());
+    std::filesystem::remove_all(folder);
+}
+
+// Text of several pieces of the deflater, of every kind of character the XML spells in
+// its own way, saved in stretches: content.xml reads back as the XML of the whole text,
+// and the file is a fraction of it.
+TEST(OpenDocument, LargeTextIsDeflatedAndReadsBack) {
+    std::mt19937 random(11);
+    std::u16string const words[] = {u"Stra\u00DFe", u"und",  u"\u20AC",  u"  ", u"\t", u"<&>",
+                                    u"\U0001F600",  u"\r\n", u"Bericht", u"\n", u"x"};
+    std::u16string text;
+    while (text.size() < 3'500'000) {
+        text += words[random() % std::size(words)];
+        text += u' ';
+    }
+    std::vector<std::u16string_view> stretches;
+    for (std::size_t at = 0; at < text.size(); at += 700'001) {
+        stretches.push_back(std::u16string_view(text).substr(at, 700'001));
+    }
+    std::string expected;
+    ContentXml xml(expected);
+    xml.add(text);
+    xml.finish();
+
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("lumvex-odt-big-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto const path = folder / "gross.odt";
+    AtomicFile file(path);
+    ASSERT_TRUE(file.open());
+    SaveControl control;
+    ASSERT_TRUE(
+        writeSnapshot(TextSnapshot(stretches, {}), SaveFormat::OpenDocument, file, control).status);
+    ASSERT_TRUE(file.commit());
+    auto const saved = readAll(path);
+    std::filesystem::remove_all(folder);
+    auto const entries = readZip(saved);
+    EXPECT_TRUE(entries.at("content.xml") == expected) << "content.xml differs";
+    EXPECT_LT(saved.size(), expected.size() / 3);
+    EXPECT_EQ(control.unitsDone.load(), text.size());
+}
+
+// The office suite opens what the save writes, a content.xml of more than one of the
+// deflater's pieces, and finds the same text. (The zip64 records are read back by unzip
+// above: the suite refuses them in a file that does not need them.)
+TEST(OpenDocument, OfficeSuiteReadsTheSavedText) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the office suite is not installed";
+    }
+    std::u16string text =
+        u"Zeile eins\r\n  zwei  Leerzeichen\nTab\there\r\n\u00E4\u00F6\u00FC \u20AC "
+        u"\U0001F600 <&>\n";
+    for (int line = 0; line < 30'000; ++line) {
+        text += u"Zeile " + std::u16string(1, u'A' + static_cast<char16_t>(line % 26)) +
+                u" mit einigen W\u00F6rtern darin\n";
+    }
+    std::string expected;  // as the suite writes plain text: LF line ends
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            continue;
+        }
+        if (isHighSurrogate(text[i])) {
+            appendUtf8(expected, 0x10000 + ((char32_t(text[i]) - 0xD800) << 10) +
+                                     (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            appendUtf8(expected, text[i]);
+        }
+    }
+    auto const folder = std::filesystem::temp_directory_path() /
+                        ("lumvex-odt-office-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "out");
+    std::ofstream(folder / "plain.odt", std::ios::binary) << openDocumentFile(text);
+    auto const command = "cd '" + folder.string() + "' && soffice -env:UserInstallation=file://" +
+                         folder.string() +
+                         "/profile --headless --convert-to 'txt:Text (encoded):UTF8' --outdir out "
+                         "plain.odt > log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readAll(folder / "log");
+    auto converted = readAll(folder / "out/plain.txt");
+    if (converted.starts_with("\xEF\xBB\xBF")) {
+        converted.erase(0, 3);
+    }
+    // The last paragraph, empty, may or may not end in a line break.
+    while (converted.ends_with('\n')) {
+        converted.pop_back();
+    }
+    EXPECT_TRUE(converted == expected.substr(0, expected.size() - 1))
+        << converted.size() << " bytes: " << converted.substr(0, 200);
     std::filesystem::remove_all(folder);
 }
 

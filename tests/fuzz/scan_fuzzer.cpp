@@ -3,6 +3,7 @@
 // 0x40 of the first byte set, the rest drives the command line tool instead: its
 // argument parser and its UTF-8 and ANSI output; with bit 0x80, its salvage mode: the run
 // finder's fast paths against its plain way, and its output against a plain encoding.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (problem.empty()) {
             problem =
                 lumvex::testing::checkRecoveredOutput(data + kHead, size - kHead, 1 + data[5]);
+        }
+        if (problem.empty() && (data[0] & 1)) {
+            // Minimum lengths across the whole range the tool allows, 1 to 1,000,000, each
+            // order of magnitude as often.
+            std::size_t const bits = data[3] % 20;
+            std::size_t const minLength = std::min<std::size_t>(
+                1'000'000,
+                (std::size_t{1} << bits) + ((data[4] | (data[5] << 8)) % (std::size_t{1} << bits)));
+            problem = lumvex::testing::checkLongRunKept(data + kHead, size - kHead, minLength);
         }
         if (!problem.empty()) {
             std::fprintf(stderr, "%s\n", problem.c_str());

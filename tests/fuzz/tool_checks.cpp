@@ -123,6 +123,38 @@ std::string checkRecoveryPaths(const std::uint8_t* data, std::size_t size, std::
     return {};
 }
 
+std::string checkLongRunKept(const std::uint8_t* data, std::size_t size, std::size_t minLength) {
+    std::u16string run;
+    for (std::size_t i = 0; i < minLength + 7; ++i) {
+        auto const letter = static_cast<char16_t>(u'a' + (size > 0 ? data[i % size] % 26 : i % 26));
+        run += i % 7 == 3 ? u' ' : letter;
+    }
+    std::vector<std::uint8_t> input(data, data + size);
+    input.resize(size + 64 + size % 2, 0);  // the run at an even or an odd offset
+    for (char16_t const unit : run) {
+        input.push_back(static_cast<std::uint8_t>(unit));
+        input.push_back(0);
+    }
+    input.resize(input.size() + 64, 0);
+    // With the shortest minimums, single letters that the 8-bit lane sees between the
+    // zeros count as runs too: the run must be one of the lines.
+    auto const hasRunAsLine = [&run](const std::u16string& text) {
+        return (u"\n" + text).find(u"\n" + run + u"\n") != std::u16string::npos;
+    };
+    if (!hasRunAsLine(
+            recover(input.data() + size, input.size() - size, 1 << 20, minLength, 0, false))) {
+        return "a run of " + std::to_string(run.size()) +
+               " letters is not written whole with a minimum length of " +
+               std::to_string(minLength);
+    }
+    if (!hasRunAsLine(recover(input.data(), input.size(), 1 << 20, minLength, 0, false))) {
+        return "a run of " + std::to_string(run.size()) +
+               " letters after other bytes is not written whole with a minimum length of " +
+               std::to_string(minLength);
+    }
+    return {};
+}
+
 std::string checkRecoveredOutput(const std::uint8_t* data, std::size_t size, std::size_t piece) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < size; i += 2) {

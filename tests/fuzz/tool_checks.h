@@ -24,6 +24,11 @@ std::string checkEncodedOutput(const std::uint8_t* data, std::size_t size, std::
 std::string checkRecoveryPaths(const std::uint8_t* data, std::size_t size, std::size_t piece,
                                std::size_t minLength, std::size_t kept);
 
+// A 16-bit run of letters (taken from the bytes) as long as `minLength` and a little more,
+// after the bytes and before zeros: at any minimum length the salvage must write the run
+// whole, after whatever it finds in the bytes.
+std::string checkLongRunKept(const std::uint8_t* data, std::size_t size, std::size_t minLength);
+
 // The bytes as 16-bit little-endian units through the salvage output, in pieces of `piece`
 // units, in UTF-8 and ANSI, against a unit-by-unit encoding.
 std::string checkRecoveredOutput(const std::uint8_t* data, std::size_t size, std::size_t piece);

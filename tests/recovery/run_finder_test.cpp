@@ -66,6 +66,24 @@ TEST(RunFinder, FindsRunsOfEachKindAndKeepsNoise) {
     }
 }
 
+// 1 MiB of zeros, then one 16-bit run of 20,000 sentences (1.14 million characters): kept
+// whole at any minimum length up to the largest allowed, and not at all once the minimum
+// is longer than the run.
+TEST(RunFinder, LongRunsAreKeptWholeAtAnyMinimumLength) {
+    std::u16string sentences;
+    for (int i = 0; i < 20'000; ++i) {
+        sentences += u"Der Bericht der Gemeinde für das Jahr wurde vorgelegt. ";
+    }
+    auto const input = zeros(1 << 20) + utf16(sentences) + zeros(2);
+    auto const whole = sentences + u"\n";
+    for (std::size_t const minLength : {4u, 30'000u, 40'000u, 65'536u, 1'000'000u}) {
+        auto const text = recoverBytes(input, {minLength});
+        EXPECT_TRUE(text == whole) << "minimum " << minLength << ": " << text.size() << " units";
+    }
+    auto const shortRun = zeros(1 << 20) + utf16(sentences.substr(0, 39'000)) + zeros(2);
+    EXPECT_EQ(recoverBytes(shortRun, {40'000}), u"");
+}
+
 TEST(RunFinder, ReadBlocksDoNotChangeTheResult) {
     std::u16string text;
     for (int i = 0; text.size() < 3000; ++i) {

@@ -1,8 +1,11 @@
 #include <windows.h>
+//
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 #include "base/unique_handle_win32.h"
 #include "scan/extract_txt_cleanup.h"
@@ -43,6 +46,32 @@ TEST(RemoveExtractTxt, DeletesOnlyAPlainVisibleFile) {
         CurrentDirectory here(folder.path());
         EXPECT_TRUE(removeExtractTxt(folder.path() / L"input.bin")) << c.name;
         EXPECT_EQ(!std::filesystem::exists(stale), c.deleted) << c.name;
+    }
+}
+
+std::optional<SHQUERYRBINFO> recycleBin(const std::filesystem::path& folder) {
+    SHQUERYRBINFO bin{};
+    bin.cbSize = sizeof bin;
+    if (FAILED(::SHQueryRecycleBinW(folder.c_str(), &bin))) {
+        return std::nullopt;
+    }
+    return bin;
+}
+
+// Into the Recycle Bin where the folder's volume has one (Wine keeps it in the desktop's
+// trash), deleted where it has none.
+TEST(RemoveExtractTxt, MovesTheFileToTheRecycleBin) {
+    TempFolder folder;
+    CurrentDirectory here(folder.path());
+    auto const stale = folder.write(L"Extract.txt", kStale);
+    auto const before = recycleBin(folder.path());
+    ASSERT_TRUE(removeExtractTxt(L"input.bin"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    auto const after = recycleBin(folder.path());
+    if (before && after) {
+        // Other tests may fill the bin meanwhile; this one adds at least its own file.
+        EXPECT_GE(after->i64NumItems, before->i64NumItems + 1);
+        EXPECT_GE(after->i64Size, before->i64Size + static_cast<LONGLONG>(kStale.size()));
     }
 }
 

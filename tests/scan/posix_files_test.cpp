@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "scan/extract_txt_cleanup.h"
 #include "scan_harness.h"
+#include "scoped_environment.h"
 #include "temp_dir.h"
 
 namespace lumvex::testing {
@@ -67,15 +69,28 @@ TEST(PosixFiles, DevicesAndPipesAreRefusedBeforeReading) {
     }
 }
 
-TEST(ExtractTxtCleanup, DeletesTheStaleFileButNeverTheInput) {
+TEST(ExtractTxtCleanup, MovesTheStaleFileToTheTrashButNeverTheInput) {
     TempDir dir;
     auto const input = dir.write("eingabe.bin", "abc");
     dir.write("Extract.txt", "old");
     ScanHarness scan;
     scan.options = {false, true, true};
-    ASSERT_TRUE(scan.run(input).status.ok());
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (dir.path() / "data").string());
+        ASSERT_TRUE(scan.run(input).status.ok());
+    }
     EXPECT_FALSE(std::filesystem::exists("Extract.txt"));
+    std::ifstream trashed(dir.path() / "data/Trash/files/Extract.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(trashed), {}), "old");
     EXPECT_EQ(scan.document.text, u"abc");
+
+    // With no trash to be had, the file is deleted as before.
+    dir.write("Extract.txt", "old");
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (input / "not-a-folder").string());
+        ASSERT_TRUE(removeExtractTxt(input).ok());
+    }
+    EXPECT_FALSE(std::filesystem::exists("Extract.txt"));
 
     // The input itself, however it is spelled, is read and left in place.
     dir.write("Extract.txt", "mine");

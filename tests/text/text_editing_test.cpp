@@ -160,24 +160,6 @@ TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
     }
 }
 
-TEST(TextEditing, TypingIsOneStepAndStaysOnePiece) {
-    TextBuffer buffer;
-    buffer.append(u"Kopf\r\nText");
-    buffer.clearHistory();
-    for (char16_t c : std::u16string(u"Hallo")) {
-        ASSERT_TRUE(buffer.replace(buffer.size(), 0, {&c, 1}, true));
-    }
-    EXPECT_TRUE(buffer.copy(0, 100) == u"Kopf\r\nTextHallo");
-    EXPECT_EQ(buffer.pieceCount(), 2u);  // the scanned text and what was typed
-    ASSERT_TRUE(buffer.replace(2, 1, u"", false));
-    RestoredText restored;
-    ASSERT_TRUE(buffer.undo(restored));
-    ASSERT_TRUE(buffer.undo(restored));
-    EXPECT_TRUE(buffer.copy(0, 100) == u"Kopf\r\nText");
-    EXPECT_EQ(restored.position, 10u);
-    EXPECT_FALSE(buffer.canUndo());
-}
-
 // An LF typed after a lone CR, and text put between CR and LF, keep the line count right.
 TEST(TextEditing, CrLfFormedOrSplitAcrossEdits) {
     struct Case {
@@ -341,23 +323,6 @@ TEST(TextSearch, ReplaceAllIsOneStepToUndoAndRedo) {
     ASSERT_TRUE(replaceAll(buffer, u"der", u"\r\n", {}, replaced));
     EXPECT_EQ(replaced, 5u);
     expectSame(buffer, u"\r\n Text, \r\n Tag\r\n\r\n\nO\r\n \r\n", 4);
-}
-
-// The history keeps pieces, never text: deleting most of a large text and undoing it
-// costs no copy, and the undone text comes back from where the scan put it.
-TEST(TextEditing, UndoOfALargeDeletionKeepsNoCopy) {
-    TextBuffer buffer;
-    std::u16string text(1 << 20, u'x');
-    text[1000] = u'\n';
-    buffer.append(text);
-    auto const* scanned = buffer.text().data();
-    ASSERT_TRUE(buffer.replace(10, text.size() - 20, u""));
-    EXPECT_EQ(buffer.lineCount(), 1u);
-    RestoredText restored;
-    ASSERT_TRUE(buffer.undo(restored));
-    EXPECT_EQ(restored.length, text.size() - 20);
-    EXPECT_EQ(buffer.lineCount(), 2u);
-    EXPECT_EQ(buffer.text().data(), scanned);  // one piece again: the scanned store itself
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace lumvex {
 
 DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     : QMainWindow(parent),
-      view(new TextView(this)),
+      view(new TextView(text, this)),
       dialogs(std::make_unique<QtDocumentDialogs>(this)),
       name(name) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,9 +63,11 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
         [this](const QString& message) { dialogs->showError(message); }, Qt::QueuedConnection);
 }
 
-// A search that runs stops before the window's parts go.
+// A search that runs stops before the window's parts go. The view reads the text until
+// it goes: it goes first, not with the other children after the text is gone.
 DocumentWindow::~DocumentWindow() {
     delete searching;
+    delete view;
 }
 
 void DocumentWindow::prepareLayout() {
@@ -196,16 +198,16 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
         statusBar()->showMessage(QStringLiteral("Das Dokument wird gerade gespeichert."));
         return false;
     }
-    TextSnapshot text;
+    TextSnapshot snapshot;
     try {
-        text = view->document().snapshot();
+        snapshot = text.snapshot();
     } catch (const std::bad_alloc&) {
         dialogs->showError(QStringLiteral(
             "Zum Speichern ist nicht genug Arbeitsspeicher frei.\nDie bisherige Datei bleibt "
             "unver\u00E4ndert."));
         return false;
     }
-    saving = new BackgroundSave(std::move(text), where, this);
+    saving = new BackgroundSave(std::move(snapshot), where, this);
     editsAtSave = edits;
     connect(saving, &BackgroundSave::unsavableFound, this, [this](std::size_t count) {
         saving->answer(dialogs->confirmLossySave(count, saving->target().format));

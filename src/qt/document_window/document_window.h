@@ -9,6 +9,7 @@
 #include "qt/document_window/background_search.h"
 #include "qt/document_window/document_dialogs.h"
 #include "qt/document_window/find_replace.h"
+#include "text/text_buffer.h"
 
 class QAction;
 
@@ -38,6 +39,8 @@ class DocumentWindow : public QMainWindow {
     QString scanNote() const;
 
     TextView& editor() { return *view; }
+    // The document's text, to fill while the window is hidden.
+    TextBuffer& textWhileFilling() { return text; }
     QString documentName() const { return name; }
     bool hasUnsavedContent() const { return unsaved; }
     void setDialogs(std::unique_ptr<DocumentDialogs> replacement);
@@ -90,7 +93,8 @@ class DocumentWindow : public QMainWindow {
     void reportSearch(FindOutcome outcome, const SearchRequest& request);
     void tellNotFound(const SearchRequest& request);
 
-    TextView* view;
+    TextBuffer text;
+    TextView* view;  // shows `text`, so it goes before it
     std::unique_ptr<DocumentDialogs> dialogs;
     QString name;
     FindReplaceDialog* findDialog = nullptr;

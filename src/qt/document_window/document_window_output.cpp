@@ -29,7 +29,7 @@ Status DocumentWindowOutput::append(std::u16string_view text) {
         return windowGone();
     }
     try {
-        window->editor().textWhileFilling().append(text);
+        window->textWhileFilling().append(text);
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
@@ -41,7 +41,7 @@ std::span<char16_t> DocumentWindowOutput::roomAtEnd(std::size_t count) {
         return {};
     }
     try {
-        return window->editor().textWhileFilling().room(count);
+        return window->textWhileFilling().room(count);
     } catch (const std::bad_alloc&) {
         return {};  // the scan falls back to `append`, which reports it
     }
@@ -52,7 +52,7 @@ Status DocumentWindowOutput::appendWritten(std::size_t written) {
         return windowGone();
     }
     try {
-        window->editor().textWhileFilling().appendWritten(written);
+        window->textWhileFilling().appendWritten(written);
     } catch (const std::bad_alloc&) {
         return outOfMemory();  // the line index could not grow; the document is discarded
     }
@@ -61,7 +61,7 @@ Status DocumentWindowOutput::appendWritten(std::size_t written) {
 
 void DocumentWindowOutput::expectMore(std::size_t units) {
     if (window) {
-        window->editor().textWhileFilling().reserveMore(units);
+        window->textWhileFilling().reserveMore(units);
     }
 }
 
@@ -85,7 +85,7 @@ namespace {
 DocumentWindow* newWindow(int number) {
     auto* window = new DocumentWindow(QStringLiteral("Dokument%1").arg(number));
     // The empty first paragraph, as a new word-processor document has it.
-    window->editor().textWhileFilling().append(u"\n");
+    window->textWhileFilling().append(u"\n");
     return window;
 }
 

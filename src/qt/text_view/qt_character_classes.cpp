@@ -3,7 +3,32 @@
 #include <QChar>
 #include <cstdint>
 
+#include "qt/text_view/text_cells.h"
+
 namespace lumvex {
+namespace {
+
+class QtTextBoundaries final : public TextBoundaries {
+  public:
+    std::size_t nextCluster(std::u16string_view text, std::size_t position) const override {
+        return nextClusterBoundary(text, position);
+    }
+    std::size_t previousCluster(std::u16string_view text, std::size_t position) const override {
+        return previousClusterBoundary(text, position);
+    }
+    std::size_t clusterStart(std::u16string_view text, std::size_t position) const override {
+        return clusterStartAt(text, position);
+    }
+    Kind kindOf(char16_t unit) const override {
+        QChar const c(unit);
+        if (c.isSpace()) {
+            return Kind::Blank;
+        }
+        return c.isLetterOrNumber() || unit == u'_' ? Kind::Word : Kind::Sign;
+    }
+};
+
+}  // namespace
 
 std::unique_ptr<CharacterClasses> makeQtCharacterClasses() {
     auto classes = std::make_unique<CharacterClasses>();
@@ -15,6 +40,11 @@ std::unique_ptr<CharacterClasses> makeQtCharacterClasses() {
         classes->wordUnit[unit] = unit == u'_' || c.isLetterOrNumber() || c.isMark();
     }
     return classes;
+}
+
+const TextBoundaries& qtTextBoundaries() {
+    static const QtTextBoundaries boundaries;
+    return boundaries;
 }
 
 }  // namespace lumvex

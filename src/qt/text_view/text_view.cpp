@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <new>
 
+#include "qt/text_view/qt_character_classes.h"
 #include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_cells.h"
 #include "qt/text_view/text_view_accessible.h"
 
 namespace lumvex {
-TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+TextView::TextView(TextBuffer& text, QWidget* parent)
+    : QAbstractScrollArea(parent), buffer(text), selection(text, qtTextBoundaries()) {
     installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -35,24 +37,18 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
 void TextView::finishFilling() {
     filling = false;
     buffer.clearHistory();
-    cursor = anchor = 0;
+    selection.collapseTo(0);
     relayout();
 }
 
 std::u16string_view TextView::selectedText() const {
-    auto const from = std::min(cursor, anchor);
-    selectionCopy = buffer.copy(from, std::max(cursor, anchor) - from);
+    selectionCopy = buffer.copy(selection.start(), selection.end() - selection.start());
     return selectionCopy;
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
-    position = std::min(position, buffer.size());
-    auto const [units, start] = around(position);
-    cursor = start + clusterStartAt(units, position - start);
-    if (!keepAnchor) {
-        anchor = cursor;
-    }
-    preferredColumn = placeOf(cursor).column;
+    selection.moveTo(position, keepAnchor);
+    preferredColumn = placeOf(selection.cursor()).column;
     ensureCursorVisible();
     cursorChanged();
     informAssistants();
@@ -69,11 +65,11 @@ void TextView::informAssistants() {
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     }
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent moved(this, static_cast<int>(cursor));
+        QAccessibleTextCursorEvent moved(this, static_cast<int>(selection.cursor()));
         QAccessible::updateAccessibility(&moved);
-        if (cursor != anchor) {
-            QAccessibleTextSelectionEvent selected(this, static_cast<int>(std::min(cursor, anchor)),
-                                                   static_cast<int>(std::max(cursor, anchor)));
+        if (hasSelection()) {
+            QAccessibleTextSelectionEvent selected(this, static_cast<int>(selection.start()),
+                                                   static_cast<int>(selection.end()));
             QAccessible::updateAccessibility(&selected);
         }
     }
@@ -85,7 +81,7 @@ void TextView::setWordWrap(bool on) {
     relayout();
     // The rows above the cursor change in number: bring its line back into view.
     if (!filling) {
-        auto const row = placeOf(cursor).row;
+        auto const row = placeOf(selection.cursor()).row;
         auto const rows = visibleRows();
         verticalScrollBar()->setValue(static_cast<int>(row > rows / 2 ? row - rows / 2 : 0));
         ensureCursorVisible();
@@ -111,14 +107,6 @@ std::u16string_view TextView::rowText(std::size_t row) const {
     auto const [line, start, end] = layout.row(row);
     selectionCopy = buffer.copy(start, end - start);
     return selectionCopy;
-}
-
-// Cluster boundaries need a little text on either side of a position. A cluster that
-// reaches further than this is taken as ending there.
-TextView::Around TextView::around(std::size_t position) const {
-    auto const from = position > 64 ? position - 64 : 0;
-    auto const to = std::min(buffer.size(), position + 1024);
-    return {buffer.copy(from, to - from), from};
 }
 
 // --- layout ---------------------------------------------------------------------------
@@ -212,14 +200,14 @@ QRect TextView::cellRect(std::size_t position) const {
 }
 
 std::size_t TextView::preeditCursorCells() const {
-    return cellsOfString(preedit.left(preeditCursor), placeOf(cursor).column);
+    return cellsOfString(preedit.left(preeditCursor), placeOf(selection.cursor()).column);
 }
 
 void TextView::ensureCursorVisible() {
     if (filling) {
         return;
     }
-    auto const place = placeOf(cursor);
+    auto const place = placeOf(selection.cursor());
     followLayout();  // finding the cursor's row may have counted rows above the view
     auto* vertical = verticalScrollBar();
     auto const rows = visibleRows();
@@ -251,8 +239,8 @@ void TextView::paintEvent(QPaintEvent*) {
     auto const firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
     auto const firstColumn = wrap ? 0 : static_cast<std::size_t>(horizontalScrollBar()->value());
     auto const lastColumn = firstColumn + visibleColumns() + 2;
-    auto const selFrom = std::min(cursor, anchor);
-    auto const selTo = std::max(cursor, anchor);
+    auto const selFrom = selection.start();
+    auto const selTo = selection.end();
     auto const highlight = palette().color(QPalette::Highlight);
     // The rows first: finding them measures what is in view, and only what is in view.
     std::vector<RowLayout::Row> rows;
@@ -262,7 +250,8 @@ void TextView::paintEvent(QPaintEvent*) {
     auto const inView = [&rows](std::size_t position) {
         return !rows.empty() && position >= rows.front().start && position <= rows.back().end;
     };
-    auto const cursorPlace = inView(cursor) ? placeOf(cursor) : RowLayout::Place{SIZE_MAX, 0};
+    auto const cursorPlace =
+        inView(selection.cursor()) ? placeOf(selection.cursor()) : RowLayout::Place{SIZE_MAX, 0};
     auto const composing = preedit.isEmpty() ? 0 : cellsOfString(preedit, cursorPlace.column);
     auto const cellX = [&](std::size_t column) {
         return kMargin +
@@ -276,7 +265,7 @@ void TextView::paintEvent(QPaintEvent*) {
         auto const text = buffer.copy(start, end - start);
         RowToDraw row{0, text.size(), firstColumn, lastColumn};
         if (composing > 0 && index == cursorPlace.row) {
-            row.shiftFrom = cursor - start;
+            row.shiftFrom = selection.cursor() - start;
             row.shiftCells = composing;
         }
         drawRow(painter, grid, text, row, kMargin, top + grid.ascent());
@@ -350,10 +339,10 @@ void TextView::editDone(std::size_t position, std::size_t inserted, const QStrin
         relayout(0);  // the rows were left half made
         emit editFailed(QString::fromStdString(editOutOfMemory().message()));
     }
-    cursor = anchor = position + inserted;
+    selection.collapseTo(position + inserted);
     followLayout();
     viewport()->update();
-    preferredColumn = placeOf(cursor).column;
+    preferredColumn = placeOf(selection.cursor()).column;
     ensureCursorVisible();
     if (QAccessible::isActive()) {
         auto const at = static_cast<int>(position);
@@ -403,8 +392,8 @@ std::size_t TextView::editThroughout(const WideEdit& edit) {
     if (!reportFailure(edit(buffer, changes)) && changes > 0) {
         // Matches all over the text: the rows are counted afresh.
         relayout(buffer.lineStart(std::min(topLine, buffer.lineCount() - 1)));
-        cursor = anchor = std::min(cursor, buffer.size());
-        preferredColumn = placeOf(cursor).column;
+        selection.collapseTo(selection.cursor());
+        preferredColumn = placeOf(selection.cursor()).column;
         ensureCursorVisible();
         emit edited();
         cursorChanged();
@@ -414,8 +403,8 @@ std::size_t TextView::editThroughout(const WideEdit& edit) {
 }
 
 void TextView::insertText(const QString& text) {
-    auto const from = std::min(cursor, anchor);
-    replaceRange(from, std::max(cursor, anchor) - from, toView(text), text.size() == 1);
+    auto const from = selection.start();
+    replaceRange(from, selection.end() - from, toView(text), text.size() == 1);
 }
 
 void TextView::undo() {
@@ -440,7 +429,7 @@ void TextView::cut() {
 }
 
 void TextView::copy() {
-    if (cursor != anchor) {
+    if (hasSelection()) {
         QGuiApplication::clipboard()->setText(toQString(selectedText()));
     }
 }
@@ -453,87 +442,28 @@ void TextView::paste() {
 }
 
 void TextView::selectAll() {
-    anchor = 0;
-    cursor = buffer.size();
+    selection.selectAll();
     cursorChanged();
     informAssistants();
 }
 
-// One grapheme cluster: a surrogate pair, a letter with its marks, an emoji sequence
-// and CR LF are each one step.
-std::size_t TextView::stepLeft(std::size_t position) const {
-    auto const [units, start] = around(position);
-    return start + previousClusterBoundary(units, position - start);
-}
-
-std::size_t TextView::stepRight(std::size_t position) const {
-    auto const [units, start] = around(position);
-    return start + nextClusterBoundary(units, position - start);
-}
-
-namespace {
-
-// Words are runs of letters and digits; other signs form runs of their own, and blanks
-// and line breaks lie between runs, as in word processors.
-enum class Kind { Blank, Word, Sign };
-
-Kind kindOf(char16_t unit) {
-    QChar const c(unit);
-    if (c.isSpace()) {
-        return Kind::Blank;
-    }
-    return c.isLetterOrNumber() || unit == u'_' ? Kind::Word : Kind::Sign;
-}
-
-}  // namespace
-
-// The start of the next word: past the rest of this run and the blanks after it.
-std::size_t TextView::wordRight(std::size_t position) const {
-    auto const size = buffer.size();
-    if (position < size && kindOf(buffer.at(position)) != Kind::Blank) {
-        auto const kind = kindOf(buffer.at(position));
-        while (position < size && kindOf(buffer.at(position)) == kind) {
-            ++position;
-        }
-    }
-    while (position < size && kindOf(buffer.at(position)) == Kind::Blank) {
-        ++position;
-    }
-    // A run can end before the marks of its last letter: keep them with it.
-    auto const [units, start] = around(position);
-    auto const cluster = start + clusterStartAt(units, position - start);
-    return cluster == position ? position : start + nextClusterBoundary(units, cluster - start);
-}
-
-// The start of this word, or of the one before when already there.
-std::size_t TextView::wordLeft(std::size_t position) const {
-    while (position > 0 && kindOf(buffer.at(position - 1)) == Kind::Blank) {
-        --position;
-    }
-    if (position > 0) {
-        auto const kind = kindOf(buffer.at(position - 1));
-        while (position > 0 && kindOf(buffer.at(position - 1)) == kind) {
-            --position;
-        }
-    }
-    auto const [units, start] = around(position);
-    return start + clusterStartAt(units, position - start);
-}
-
 void TextView::eraseBackward(bool word) {
-    if (cursor != anchor) {
+    auto const cursor = selection.cursor();
+    if (hasSelection()) {
         insertText(QString());
     } else if (cursor > 0) {
-        auto const from = word ? wordLeft(cursor) : stepLeft(cursor);
+        auto const from = word ? selection.wordBefore(cursor) : selection.clusterBefore(cursor);
         replaceRange(from, cursor - from, {}, false);
     }
 }
 
 void TextView::eraseForward(bool word) {
-    if (cursor != anchor) {
+    auto const cursor = selection.cursor();
+    if (hasSelection()) {
         insertText(QString());
     } else if (cursor < buffer.size()) {
-        replaceRange(cursor, (word ? wordRight(cursor) : stepRight(cursor)) - cursor, {}, false);
+        auto const to = word ? selection.wordAfter(cursor) : selection.clusterAfter(cursor);
+        replaceRange(cursor, to - cursor, {}, false);
     }
 }
 
@@ -542,16 +472,17 @@ void TextView::eraseForward(bool word) {
 bool TextView::moveCursorForKey(QKeyEvent* event) {
     bool const select = event->modifiers() & Qt::ShiftModifier;
     bool const control = event->modifiers() & Qt::ControlModifier;
+    auto const cursor = selection.cursor();
     auto const place = placeOf(cursor);
     auto const pageRows = visibleRows();
     std::size_t target = cursor;
     bool keepColumn = false;
     switch (event->key()) {
         case Qt::Key_Left:
-            target = control ? wordLeft(cursor) : stepLeft(cursor);
+            target = control ? selection.wordBefore(cursor) : selection.clusterBefore(cursor);
             break;
         case Qt::Key_Right:
-            target = control ? wordRight(cursor) : stepRight(cursor);
+            target = control ? selection.wordAfter(cursor) : selection.clusterAfter(cursor);
             break;
         case Qt::Key_Up:
             target = place.row == 0 ? 0 : positionAt(place.row - 1, preferredColumn);
@@ -638,22 +569,10 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     lastDoubleClick = event->timestamp();  // a press soon after makes it a triple click
     auto const at = positionAtPoint(event->position().toPoint());
-    auto const size = buffer.size();
-    auto const breaks = [&](std::size_t i) {
-        return buffer.at(i) == u'\r' || buffer.at(i) == u'\n';
-    };
-    if (at >= size || breaks(at)) {
+    auto const [from, to] = selection.runAt(at);
+    if (from == to) {  // a line break or the end: nothing to select
         setCursorPosition(at);
         return;
-    }
-    auto const kind = kindOf(buffer.at(at));
-    auto from = at;
-    while (from > 0 && kindOf(buffer.at(from - 1)) == kind && !breaks(from - 1)) {
-        --from;
-    }
-    auto to = at;
-    while (to < size && kindOf(buffer.at(to)) == kind && !breaks(to)) {
-        ++to;
     }
     setCursorPosition(from);
     setCursorPosition(to, true);
@@ -674,10 +593,11 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
     auto const size = buffer.size();
     auto const commit = event->commitString();
     if (!commit.isEmpty() || event->replacementLength() > 0) {
-        auto from = std::min(cursor, anchor);
-        auto to = std::max(cursor, anchor);
+        auto from = selection.start();
+        auto to = selection.end();
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            auto const start = static_cast<long long>(cursor) + event->replacementStart();
+            auto const start =
+                static_cast<long long>(selection.cursor()) + event->replacementStart();
             from = static_cast<std::size_t>(
                 std::clamp<long long>(start, 0, static_cast<long long>(size)));
             to = std::min(size,
@@ -712,21 +632,21 @@ void TextView::inputMethodEvent(QInputMethodEvent* event) {
 constexpr std::size_t kSurrounding = 1024;
 
 std::size_t TextView::surroundingStart() const {
+    auto const cursor = selection.cursor();
     auto const start = buffer.lineStart(buffer.lineOf(cursor));
     if (cursor - start <= kSurrounding) {
         return start;
     }
-    auto const [units, from] = around(cursor - kSurrounding);
-    return from + clusterStartAt(units, cursor - kSurrounding - from);
+    return selection.clusterStart(cursor - kSurrounding);
 }
 
 std::size_t TextView::surroundingEnd() const {
+    auto const cursor = selection.cursor();
     auto const end = buffer.lineEnd(buffer.lineOf(cursor));
     if (end - cursor <= kSurrounding) {
         return end;
     }
-    auto const [units, from] = around(cursor + kSurrounding);
-    return from + clusterStartAt(units, cursor + kSurrounding - from);
+    return selection.clusterStart(cursor + kSurrounding);
 }
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -744,12 +664,12 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
             return static_cast<int>(inputMethodHints());
         case Qt::ImCursorRectangle: {
             auto const extra = preedit.isEmpty() ? 0 : preeditCursorCells();
-            auto rect = cursorCell(cursor, extra);
+            auto rect = cursorCell(selection.cursor(), extra);
             rect.setWidth(2);
             return rect.translated(viewport()->pos()).toAlignedRect();
         }
         case Qt::ImAnchorRectangle: {
-            auto rect = cursorCell(anchor, 0);
+            auto rect = cursorCell(selection.anchor(), 0);
             rect.setWidth(2);
             return rect.translated(viewport()->pos()).toAlignedRect();
         }
@@ -760,22 +680,21 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
             return text(from, surroundingEnd());
         }
         case Qt::ImCursorPosition:
-            return offset(cursor);
+            return offset(selection.cursor());
         case Qt::ImAnchorPosition:
-            return offset(anchor);
+            return offset(selection.anchor());
         case Qt::ImCurrentSelection: {
             auto const from =
-                surroundingStart() + static_cast<std::size_t>(offset(std::min(cursor, anchor)));
-            auto const to =
-                surroundingStart() + static_cast<std::size_t>(offset(std::max(cursor, anchor)));
+                surroundingStart() + static_cast<std::size_t>(offset(selection.start()));
+            auto const to = surroundingStart() + static_cast<std::size_t>(offset(selection.end()));
             return text(from, to);
         }
         case Qt::ImTextBeforeCursor: {
             auto const from = surroundingStart();
-            return text(from, cursor);
+            return text(from, selection.cursor());
         }
         case Qt::ImTextAfterCursor:
-            return text(cursor, surroundingEnd());
+            return text(selection.cursor(), surroundingEnd());
         case Qt::ImMaximumTextLength:
             return QVariant();
         default:

@@ -17,6 +17,7 @@
 
 #include "qt/text_view/row_layout.h"
 #include "qt/text_view/row_painter.h"
+#include "text/selection.h"
 #include "text/text_buffer.h"
 
 namespace lumvex {
@@ -24,16 +25,16 @@ namespace lumvex {
 // The editing surface of a document window. It draws only the rows in view, on a grid
 // of fixed-pitch cells, so one line of many megabytes costs no more than a short one;
 // the text widgets that lay out whole paragraphs take minutes on such input. The cursor
-// moves between grapheme clusters, never inside one.
+// moves between grapheme clusters, never inside one. The text belongs to the document;
+// the view shows and edits it and must not outlive it.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 
   public:
-    explicit TextView(QWidget* parent = nullptr);
+    explicit TextView(TextBuffer& text, QWidget* parent = nullptr);
 
-    // The text to fill while the view is hidden: appends stay cheap, the layout is made
-    // once in `finishFilling`.
-    TextBuffer& textWhileFilling() { return buffer; }
+    // The text may be filled while the view is hidden: appends stay cheap, the layout is
+    // made once here.
     void finishFilling();
 
     // The whole text in one piece: after edits this joins the document's pieces, so
@@ -42,15 +43,15 @@ class TextView : public QAbstractScrollArea {
     const TextBuffer& document() const { return buffer; }
     // A copy of the selection, valid until the next call.
     std::u16string_view selectedText() const;
-    std::size_t cursorPosition() const { return cursor; }
-    std::size_t anchorPosition() const { return anchor; }
+    std::size_t cursorPosition() const { return selection.cursor(); }
+    std::size_t anchorPosition() const { return selection.anchor(); }
     // Moves the cursor to the start of the cluster at `position`.
     void setCursorPosition(std::size_t position, bool keepAnchor = false);
     // Scrolls the cursor's row to the middle of the view, as far as the text allows.
     void centerCursor();
-    bool hasSelection() const { return cursor != anchor; }
-    std::size_t selectionStart() const { return std::min(cursor, anchor); }
-    std::size_t selectionEnd() const { return std::max(cursor, anchor); }
+    bool hasSelection() const { return selection.hasSelection(); }
+    std::size_t selectionStart() const { return selection.start(); }
+    std::size_t selectionEnd() const { return selection.end(); }
     // Selects from `from` to `to`; the cursor stands at `to`.
     void select(std::size_t from, std::size_t to);
     // The cell of the character at `position`, in viewport coordinates, and the
@@ -159,20 +160,10 @@ class TextView : public QAbstractScrollArea {
     std::size_t positionAt(std::size_t row, std::size_t column) const {
         return layout.positionAt(row, column);
     }
-    std::size_t stepLeft(std::size_t position) const;
-    std::size_t stepRight(std::size_t position) const;
-    std::size_t wordLeft(std::size_t position) const;
-    std::size_t wordRight(std::size_t position) const;
     QRectF cursorCell(std::size_t position, std::size_t extraCells) const;
     std::size_t preeditCursorCells() const;
     std::size_t surroundingStart() const;
     std::size_t surroundingEnd() const;
-
-    struct Around {
-        std::u16string units;
-        std::size_t start = 0;
-    };
-    Around around(std::size_t position) const;
     void applyFont(const QFont& font);
     // Tells the input method and assistive technology where the cursor went.
     void informAssistants();
@@ -189,17 +180,15 @@ class TextView : public QAbstractScrollArea {
     void publishSelection();
     void keepPublishedSelection();
     void showCaret();
-    std::size_t lineStartAfter(std::size_t position) const;
 
-    TextBuffer buffer;
+    TextBuffer& buffer;
+    Selection selection;
     mutable std::u16string selectionCopy;
     RowLayout layout{buffer};
     std::size_t layoutSize = 0;  // the text's size when the rows were last brought up to date
     bool laidOut = false;
     QBasicTimer measureTimer;  // counts the rows that are still estimates while idle
     GridFont grid;
-    std::size_t cursor = 0;
-    std::size_t anchor = 0;
     std::size_t preferredColumn = 0;
     QString preedit;
     int preeditCursor = 0;

@@ -207,14 +207,9 @@ void TextView::wheelEvent(QWheelEvent* event) {
 
 // --- mouse ----------------------------------------------------------------------------
 
-std::size_t TextView::lineStartAfter(std::size_t position) const {
-    auto const line = buffer.lineOf(position);
-    return line + 1 < buffer.lineCount() ? buffer.lineStart(line + 1) : buffer.size();
-}
-
 void TextView::selectLineAt(std::size_t position) {
-    auto const line = buffer.lineOf(position);
-    select(buffer.lineStart(line), lineStartAfter(position));
+    auto const [from, to] = selection.lineAt(position);
+    select(from, to);
 }
 
 bool TextView::handleDesktopPress(QMouseEvent* event) {
@@ -291,7 +286,7 @@ void TextView::contextMenuEvent(QContextMenuEvent* event) {
     auto menu = makeViewContextMenu(*this);
     auto at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        auto const place = placeOf(cursor);
+        auto const place = placeOf(selection.cursor());
         auto const firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
         auto const firstColumn =
             wrap ? 0 : static_cast<std::size_t>(horizontalScrollBar()->value());
@@ -306,7 +301,7 @@ void TextView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TextView::centerCursor() {
-    auto const row = placeOf(cursor).row;
+    auto const row = placeOf(selection.cursor()).row;
     auto const half = visibleRows() / 2;
     verticalScrollBar()->setValue(static_cast<int>(row > half ? row - half : 0));
 }

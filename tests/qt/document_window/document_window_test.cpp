@@ -26,6 +26,7 @@
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/task_progress.h"
 #include "qt/text_view/text_view.h"
+#include "zip_entries.h"
 
 using namespace lumvex;
 
@@ -511,10 +512,13 @@ class DocumentWindowTest : public QObject {
         QVERIFY(!QFile::exists(path));
         dialogs->acceptLossy = true;
         QVERIFY(finishSave(window->saveTo({path.toStdString(), SaveFormat::OpenDocument})));
-        QVERIFY(readFile(path).startsWith("PK\x03\x04"));
-        QVERIFY(
-            readFile(path).contains("<text:p>a\xEF\xBF\xBD"
-                                    "b\xEF\xBF\xBD</text:p>"));
+        auto const saved = readFile(path);
+        QVERIFY(saved.startsWith("PK\x03\x04"));
+        auto const zip = testing::readZipEntries(saved.toStdString());
+        QVERIFY(zip.faults.empty());
+        QVERIFY(zip.entries.at("content.xml")
+                    .find("<text:p>a\xEF\xBF\xBD"
+                          "b\xEF\xBF\xBD</text:p>") != std::string::npos);
     }
 
     // A save into a pipe that the window's own thread drains: it can only end if events

@@ -12,9 +12,20 @@ using namespace lumvex;
 
 namespace {
 
+// A view with a text of its own, as a document window gives it one. The text is made
+// first and goes last.
+struct OwnText {
+    TextBuffer ownText;
+};
+class StandaloneView : private OwnText, public TextView {
+  public:
+    StandaloneView() : TextView(ownText) {}
+    TextBuffer& textWhileFilling() { return ownText; }
+};
+
 // A shown, focused view holding `text`, as a document window has it after the scan.
-std::unique_ptr<TextView> makeView(std::u16string_view text, bool wrap = true) {
-    auto view = std::make_unique<TextView>();
+std::unique_ptr<StandaloneView> makeView(std::u16string_view text, bool wrap = true) {
+    auto view = std::make_unique<StandaloneView>();
     view->resize(640, 480);
     view->textWhileFilling().append(text);
     view->show();
@@ -211,7 +222,7 @@ class TextViewTest : public QObject {
             text += std::u16string(static_cast<std::size_t>(100 + i % 40), u'w') + u"\n";
         }
         // The scroll bar shown from the start, so the width of a row stays as it is.
-        auto view = std::make_unique<TextView>();
+        auto view = std::make_unique<StandaloneView>();
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view->resize(640, 480);
         view->textWhileFilling().append(text);

@@ -1,0 +1,150 @@
+#include "text/edit_history.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/text_buffer.h"
+
+namespace lumvex {
+namespace {
+
+EditStep stepAt(std::size_t position, std::size_t length, std::size_t replacedPieces = 0) {
+    return {position, length, std::vector<Piece>(replacedPieces)};
+}
+
+// The steps to undo, newest first, as (position, length); the history is left as it was.
+std::vector<std::pair<std::size_t, std::size_t>> undoSteps(EditHistory& history) {
+    std::vector<std::pair<std::size_t, std::size_t>> steps;
+    while (history.canUndo()) {
+        steps.emplace_back(history.nextUndo().position, history.nextUndo().length);
+        history.undone();
+    }
+    while (history.canRedo()) {
+        history.redone();
+    }
+    return steps;
+}
+
+using Steps = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Typing joins the step before only when that was typing too, ends where the new text
+// starts and took nothing away; anything in between starts a new step.
+TEST(EditHistory, TypingJoinsOnlyTheTypingRightBeforeIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<EditStep, bool>> records;
+        Steps expected;
+    };
+    const Case cases[] = {
+        {"typed on", {{stepAt(0, 1), true}, {stepAt(1, 1), true}, {stepAt(2, 1), true}}, {{0, 3}}},
+        {"typed elsewhere", {{stepAt(0, 1), true}, {stepAt(5, 1), true}}, {{5, 1}, {0, 1}}},
+        {"pasted, then typed", {{stepAt(0, 4), false}, {stepAt(4, 1), true}}, {{4, 1}, {0, 4}}},
+        {"typed, then pasted", {{stepAt(0, 1), true}, {stepAt(1, 4), false}}, {{1, 4}, {0, 1}}},
+        {"typed over a selection",
+         {{stepAt(0, 1), true}, {stepAt(1, 1, 1), true}},
+         {{1, 1}, {0, 1}}},
+    };
+    for (auto const& c : cases) {
+        EditHistory history;
+        for (auto const& [step, typing] : c.records) {
+            history.record(step, typing);
+        }
+        EXPECT_EQ(undoSteps(history), c.expected) << c.name;
+    }
+}
+
+// After an undo, typing where the undone text was starts a step of its own.
+TEST(EditHistory, UndoEndsTheTypingStep) {
+    EditHistory history;
+    history.record(stepAt(0, 1), true);
+    history.record(stepAt(1, 1), true);
+    history.undone();
+    history.redone();
+    history.record(stepAt(2, 1), true);
+    EXPECT_EQ(undoSteps(history), (Steps{{2, 1}, {0, 2}}));
+}
+
+TEST(EditHistory, ANewEditLetsTheUndoneStepsGoAndSaysSo) {
+    EditHistory history;
+    EXPECT_FALSE(history.record(stepAt(0, 1, 1), false));
+    EXPECT_FALSE(history.record(stepAt(1, 1, 2), false));
+    history.undone();
+    ASSERT_TRUE(history.canRedo());
+    std::size_t pieces = 0;
+    history.forEachPiece([&](const Piece&) { ++pieces; });
+    EXPECT_EQ(pieces, 3u);  // the undone step's pieces are still held
+    EXPECT_TRUE(history.record(stepAt(5, 1), false));
+    EXPECT_FALSE(history.canRedo());
+    pieces = 0;
+    history.forEachPiece([&](const Piece&) { ++pieces; });
+    EXPECT_EQ(pieces, 1u);
+}
+
+TEST(EditHistory, TheOldestStepsGoBeyondTheLimitOfSteps) {
+    EditHistory history;
+    for (std::size_t i = 0; i < EditHistory::kMaxSteps; ++i) {
+        ASSERT_FALSE(history.record(stepAt(i, 1), false)) << i;
+    }
+    EXPECT_TRUE(history.record(stepAt(EditHistory::kMaxSteps, 1), false));
+    auto const steps = undoSteps(history);
+    ASSERT_EQ(steps.size(), EditHistory::kMaxSteps);
+    EXPECT_EQ(steps.front().first, EditHistory::kMaxSteps);
+    EXPECT_EQ(steps.back().first, 1u);  // step 0 went
+}
+
+// Pieces up to the limit are kept; one more lets the oldest step go; the newest step is
+// kept however many pieces it holds.
+TEST(EditHistory, TheOldestStepsGoBeyondTheLimitOfPieces) {
+    EditHistory history;
+    EXPECT_FALSE(history.record(stepAt(0, 1, 10), false));
+    EXPECT_FALSE(history.record(stepAt(1, 1, EditHistory::kMaxPieces - 10), false));
+    EXPECT_TRUE(history.record(stepAt(2, 1, 1), false));
+    EXPECT_EQ(undoSteps(history), (Steps{{2, 1}, {1, 1}}));
+
+    history.clear();
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_FALSE(history.record(stepAt(0, 1, 1), false));
+    EXPECT_TRUE(history.record(stepAt(1, 1, EditHistory::kMaxPieces + 1), false));
+    EXPECT_EQ(undoSteps(history), (Steps{{1, 1}}));
+}
+
+// Through the document: typed characters are one step to undo and stay one piece.
+TEST(EditHistory, TypingIsOneStepAndStaysOnePiece) {
+    TextBuffer buffer;
+    buffer.append(u"Kopf\r\nText");
+    buffer.clearHistory();
+    for (char16_t c : std::u16string(u"Hallo")) {
+        ASSERT_TRUE(buffer.replace(buffer.size(), 0, {&c, 1}, true));
+    }
+    EXPECT_TRUE(buffer.copy(0, 100) == u"Kopf\r\nTextHallo");
+    EXPECT_EQ(buffer.pieceCount(), 2u);  // the scanned text and what was typed
+    ASSERT_TRUE(buffer.replace(2, 1, u"", false));
+    RestoredText restored;
+    ASSERT_TRUE(buffer.undo(restored));
+    ASSERT_TRUE(buffer.undo(restored));
+    EXPECT_TRUE(buffer.copy(0, 100) == u"Kopf\r\nText");
+    EXPECT_EQ(restored.position, 10u);
+    EXPECT_FALSE(buffer.canUndo());
+}
+
+// The history keeps pieces, never text: deleting most of a large text and undoing it
+// costs no copy, and the undone text comes back from where the scan put it.
+TEST(EditHistory, UndoOfALargeDeletionKeepsNoCopy) {
+    TextBuffer buffer;
+    std::u16string text(1 << 20, u'x');
+    text[1000] = u'\n';
+    buffer.append(text);
+    auto const* scanned = buffer.text().data();
+    ASSERT_TRUE(buffer.replace(10, text.size() - 20, u""));
+    EXPECT_EQ(buffer.lineCount(), 1u);
+    RestoredText restored;
+    ASSERT_TRUE(buffer.undo(restored));
+    EXPECT_EQ(restored.length, text.size() - 20);
+    EXPECT_EQ(buffer.lineCount(), 2u);
+    EXPECT_EQ(buffer.text().data(), scanned);  // one piece again: the scanned store itself
+}
+
+}  // namespace
+}  // namespace lumvex
