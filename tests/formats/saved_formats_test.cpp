@@ -341,9 +341,10 @@ TEST(OpenDocument, LargeTextIsDeflatedAndReadsBack) {
         text += words[random() % std::size(words)];
         text += u' ';
     }
-    std::vector<std::u16string_view> stretches;
+    std::vector<TextStretch> stretches;
     for (std::size_t at = 0; at < text.size(); at += 700'001) {
-        stretches.push_back(std::u16string_view(text).substr(at, 700'001));
+        stretches.push_back(
+            {text.data() + at, nullptr, std::min<std::size_t>(700'001, text.size() - at)});
     }
     std::string expected;
     ContentXml xml(expected);
