@@ -1,11 +1,14 @@
 #include "text/text_search.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 
+#include "base/ansi_code_page.h"
 #include "text/text_store.h"
 
 namespace lumvex {
@@ -27,6 +30,13 @@ CharacterClasses makeBasicClasses() {
     return classes;
 }
 
+// Where the text is kept as bytes, a window of bytes only is searched as bytes: memmem
+// over the store itself when case matters, over a copy folded by a table of 256 bytes
+// when it does not. Two bytes match when their characters fold to the same unit, so
+// each byte folds to the first byte of its class, and the needle to those bytes; a needle
+// with a character no byte folds to cannot match within bytes at all. Windows that hold
+// UTF-16 pieces (and so every match that straddles a byte piece and a UTF-16 piece) are
+// searched as UTF-16, copied out and folded by the character classes.
 template <typename Source>
 class Search {
   public:
@@ -40,6 +50,7 @@ class Search {
             fold(needle);
             searcher = Searcher(needle.begin(), needle.end());
         }
+        prepareBytes();
     }
 
     std::size_t length() const { return needle.size(); }
@@ -48,13 +59,50 @@ class Search {
     // after `first` that starts before `stop`, as a place in the text.
     void load(std::size_t from, std::size_t to) {
         windowStart = from;
-        window = text.copy(from, to - from);
-        if (!options.matchCase) {
-            fold(window);
+        windowEnd = to;
+        bool allBytes = true;
+        std::size_t parts = 0;
+        text.forEachPiece(from, to, [&](const TextStretch& stretch) {
+            allBytes &= stretch.isBytes();
+            if (parts++ == 0) {
+                direct = stretch.bytes;
+            }
+        });
+        inBytes = allBytes;
+        if (!inBytes) {
+            window = text.copy(from, to - from);
+            if (!options.matchCase) {
+                fold(window);
+            }
+            return;
         }
+        if (parts == 1 && options.matchCase) {
+            bytes = direct;  // the store's own bytes
+            return;
+        }
+        byteWindow.resize(to - from);
+        auto* out = byteWindow.data();
+        text.forEachPiece(from, to, [&](const TextStretch& stretch) {
+            if (options.matchCase) {
+                std::memcpy(out, stretch.bytes, stretch.length);
+            } else {
+                for (std::size_t i = 0; i < stretch.length; ++i) {
+                    out[i] = byteFold[stretch.bytes[i]];
+                }
+            }
+            out += stretch.length;
+        });
+        bytes = byteWindow.data();
     }
 
     std::optional<std::size_t> next(std::size_t first, std::size_t stop) const {
+        return inBytes ? nextInBytes(first, stop) : nextInUnits(first, stop);
+    }
+
+  private:
+    using Searcher = std::boyer_moore_horspool_searcher<std::u16string::const_iterator>;
+
+    std::optional<std::size_t> nextInUnits(std::size_t first, std::size_t stop) const {
         auto it = window.cbegin() + static_cast<std::ptrdiff_t>(first - windowStart);
         while (true) {
             it = std::search(it, window.cend(), searcher);
@@ -72,8 +120,57 @@ class Search {
         }
     }
 
-  private:
-    using Searcher = std::boyer_moore_horspool_searcher<std::u16string::const_iterator>;
+    std::optional<std::size_t> nextInBytes(std::size_t first, std::size_t stop) const {
+        if (!needleFitsBytes) {
+            return std::nullopt;
+        }
+        auto const* end = bytes + (windowEnd - windowStart);
+        for (auto const* from = bytes + (first - windowStart); from < end;) {
+            auto const* found =
+                static_cast<const std::uint8_t*>(memmem(from, static_cast<std::size_t>(end - from),
+                                                        needleBytes.data(), needleBytes.size()));
+            if (found == nullptr) {
+                return std::nullopt;
+            }
+            auto const at = windowStart + static_cast<std::size_t>(found - bytes);
+            if (at >= stop) {
+                return std::nullopt;
+            }
+            if (!options.wholeWords || isWhole(at)) {
+                return at;
+            }
+            from = found + 1;
+        }
+        return std::nullopt;
+    }
+
+    // The byte of each byte's class, and the needle in those bytes where it can be.
+    void prepareBytes() {
+        auto const& table = windows1252Table();
+        auto const key = [&](std::size_t byte) {
+            return options.matchCase ? table[byte] : classes.folded[table[byte]];
+        };
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            byteFold[byte] = static_cast<std::uint8_t>(byte);
+            for (std::size_t earlier = 0; earlier < byte; ++earlier) {
+                if (key(earlier) == key(byte)) {
+                    byteFold[byte] = static_cast<std::uint8_t>(earlier);
+                    break;
+                }
+            }
+        }
+        for (auto const unit : needle) {
+            std::size_t byte = 0;
+            while (byte < 256 && key(byte) != unit) {
+                ++byte;
+            }
+            if (byte == 256) {
+                needleFitsBytes = false;
+                return;
+            }
+            needleBytes.push_back(byteFold[byte]);
+        }
+    }
 
     void fold(std::u16string& units) const {
         for (auto& unit : units) {
@@ -81,9 +178,14 @@ class Search {
         }
     }
 
-    bool isWord(std::size_t at) const { return classes.wordUnit[window[at - windowStart]]; }
+    bool isWord(std::size_t at) const {
+        auto const unit =
+            inBytes ? windows1252Table()[bytes[at - windowStart]] : window[at - windowStart];
+        return classes.wordUnit[unit];
+    }
 
-    // The window holds one unit before and after a match when the text has them.
+    // The window holds one unit before and after a match when the text has them. Folding
+    // keeps letters letters, so the folded copy tells words as well as the text.
     bool isWhole(std::size_t at) const {
         auto const end = at + needle.size();
         return (at == 0 || !isWord(at - 1)) && (end >= text.size() || !isWord(end));
@@ -96,6 +198,15 @@ class Search {
     Searcher searcher;
     std::u16string window;
     std::size_t windowStart = 0;
+    std::size_t windowEnd = 0;
+
+    std::array<std::uint8_t, 256> byteFold{};
+    std::vector<std::uint8_t> needleBytes;
+    bool needleFitsBytes = true;
+    bool inBytes = false;
+    const std::uint8_t* direct = nullptr;
+    const std::uint8_t* bytes = nullptr;
+    std::vector<std::uint8_t> byteWindow;
 };
 
 void advance(SearchControl* control, std::size_t units) {

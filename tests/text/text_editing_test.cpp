@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,6 +297,87 @@ TEST(TextSearch, SnapshotSearchesTheTextItWasTakenOf) {
     EXPECT_EQ(findText(snapshot, u"zwei", 19, {.backward = true}, &cancelled), std::nullopt);
     EXPECT_TRUE(findAll(snapshot, u"zwei", {}, &cancelled).empty());
     EXPECT_EQ(replaceAllIn(snapshot, u"zwei", u"2", {}, &cancelled).text, nullptr);
+}
+
+// Text kept as bytes is searched as bytes; matches that straddle byte and UTF-16 pieces,
+// case folding (also of a byte whose folded form no byte has: µ to Greek mu) and whole
+// words come out as a plain search over the folded string finds them, both ways.
+TEST(TextSearch, BytesAndUnitsSearchAlike) {
+    auto classes = std::make_unique<CharacterClasses>(basicCharacterClasses());
+    classes->folded[0xB5] = 0x3BC;   // µ
+    classes->folded[0x160] = 0x161;  // Š, byte 0x8A
+    classes->folded[0x178] = 0xFF;   // Ÿ, byte 0x9F
+    classes->folded[0x39C] = 0x3BC;  // Greek capital mu
+    for (char16_t const unit : {0xB5, 0x3BC, 0x39C, 0x160, 0x161, 0x178}) {
+        classes->wordUnit[unit] = true;
+    }
+    const std::uint8_t bytes[] = {'a', 'A', 'b', ' ', 0x8A, 0x9A, 0xB5, 0x9F, 0xFF, 0x81};
+    const char16_t units[] = {u'a', u'B', u' ', 0x3BC, 0x39C, 0x161, 0x178, 0x81};
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        TextBuffer buffer;
+        std::u16string text;
+        for (auto n = 1 + random() % 8; n > 0; --n) {
+            auto const count = 1 + random() % 12;
+            if (random() % 2) {
+                std::vector<std::uint8_t> batch;
+                for (auto k = count; k > 0; --k) {
+                    batch.push_back(bytes[random() % std::size(bytes)]);
+                    text += windows1252Table()[batch.back()];
+                }
+                buffer.appendBytes(batch);
+            } else {
+                std::u16string batch;
+                for (auto k = count; k > 0; --k) {
+                    batch += units[random() % std::size(units)];
+                }
+                buffer.append(batch);
+                text += batch;
+            }
+        }
+        for (auto const matchCase : {true, false}) {
+            for (auto const wholeWords : {false, true}) {
+                auto const fold = [&](std::u16string folded) {
+                    if (!matchCase) {
+                        for (auto& unit : folded) {
+                            unit = classes->folded[unit];
+                        }
+                    }
+                    return folded;
+                };
+                auto const start = random() % text.size();
+                auto const needle = text.substr(start, 1 + random() % 3);
+                auto const folded = fold(text);
+                auto const foldedNeedle = fold(needle);
+                std::vector<std::size_t> expected;
+                for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
+                    auto const end = at + needle.size();
+                    if (folded.compare(at, needle.size(), foldedNeedle) == 0 &&
+                        (!wholeWords ||
+                         ((at == 0 || !classes->wordUnit[folded[at - 1]]) &&
+                          (end == text.size() || !classes->wordUnit[folded[end]])))) {
+                        expected.push_back(at);
+                    }
+                }
+                SearchOptions options{
+                    .matchCase = matchCase, .wholeWords = wholeWords, .classes = classes.get()};
+                std::vector<std::size_t> forward;
+                for (auto at = findText(buffer, needle, 0, options); at;
+                     at = findText(buffer, needle, *at + 1, options)) {
+                    forward.push_back(*at);
+                }
+                EXPECT_EQ(forward, expected)
+                    << "round " << round << ", case " << matchCase << ", words " << wholeWords;
+                options.backward = true;
+                std::vector<std::size_t> backward;
+                for (auto at = findText(buffer, needle, text.size(), options); at;
+                     at = findText(buffer, needle, *at + needle.size() - 1, options)) {
+                    backward.insert(backward.begin(), *at);
+                }
+                EXPECT_EQ(backward, expected) << "round " << round << ", backward";
+            }
+        }
+    }
 }
 
 TEST(TextSearch, ReplaceAllIsOneStepToUndoAndRedo) {
