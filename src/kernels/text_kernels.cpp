@@ -128,4 +128,10 @@ void decodeWindows1252(const std::uint8_t* in, std::size_t count, char16_t* out)
     toUtf16(in, count, false, windows1252Table(), out);
 }
 
+std::size_t windows1252ToUtf8(const std::uint8_t* in, std::size_t count, char* out) {
+    static const auto toUtf8 = bestKernels().toUtf8;
+    static const auto table = makeUtf8Table(windows1252Table());
+    return toUtf8(in, count, false, table, out);
+}
+
 }  // namespace lumvex

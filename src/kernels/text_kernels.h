@@ -51,5 +51,8 @@ const TextKernels& bestKernels();
 // the fastest kernel. The five bytes the code page leaves out become the C1 controls of
 // the same value, as everywhere else in the program.
 void decodeWindows1252(const std::uint8_t* in, std::size_t count, char16_t* out);
+// The same bytes as UTF-8, by table with the fastest kernel: `out` has room for three
+// bytes a byte. Returns how many it wrote.
+std::size_t windows1252ToUtf8(const std::uint8_t* in, std::size_t count, char* out);
 
 }  // namespace lumvex

@@ -332,6 +332,44 @@ TEST(OpenDocument, SavedSnapshotEqualsTheFileMadeInMemory) {
 // Text of several pieces of the deflater, of every kind of character the XML spells in
 // its own way, saved in stretches: content.xml reads back as the XML of the whole text,
 // and the file is a fraction of it.
+// A snapshot of UTF-16 and of bytes saves as the joined UTF-16 text does, byte for byte:
+// every byte value (the five the code page leaves out among them), blocks larger than the
+// save's, and a high surrogate whose partner does not come because bytes follow it.
+TEST(SnapshotSave, BytesAndUnitsSaveAsTheJoinedText) {
+    std::vector<std::uint8_t> bytes(3'000'000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    std::u16string const before = u"ab\xD83D";
+    std::u16string const after = u"\xDE00 z\u20AC";
+    std::vector<TextStretch> const stretches = {{before.data(), nullptr, before.size()},
+                                                {nullptr, bytes.data(), 300},
+                                                {after.data(), nullptr, after.size()},
+                                                {nullptr, bytes.data(), bytes.size()}};
+    TextSnapshot const snapshot(stretches, {});
+    auto const joined = snapshot.copy(0, snapshot.size());
+    ASSERT_EQ(joined.size(), before.size() + after.size() + 300 + bytes.size());
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("lumvex-mixed-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (auto const format :
+         {SaveFormat::Utf8Text, SaveFormat::AnsiText, SaveFormat::OpenDocument}) {
+        EXPECT_EQ(countUnsavable(snapshot, format), countUnsavable(joined, format));
+        if (format == SaveFormat::OpenDocument) {
+            continue;  // its content is compared above
+        }
+        auto const path = folder / "t.txt";
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        SaveControl control;
+        ASSERT_TRUE(writeSnapshot(snapshot, format, file, control).status);
+        ASSERT_TRUE(file.commit());
+        EXPECT_TRUE(readAll(path) == encodeForSave(joined, format));
+        EXPECT_EQ(control.unitsDone.load(), joined.size());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(OpenDocument, LargeTextIsDeflatedAndReadsBack) {
     std::mt19937 random(11);
     std::u16string const words[] = {u"Stra\u00DFe", u"und",  u"\u20AC",  u"  ", u"\t", u"<&>",
