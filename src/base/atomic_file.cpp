@@ -1,6 +1,25 @@
 #include "base/atomic_file.h"
 
+#include <utility>
+
 namespace lumvex {
+
+AtomicFile::AtomicFile(std::filesystem::path target, TemporaryFileWatch* watch)
+    : target(std::move(target)), watch(watch) {}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+Status AtomicFile::open() {
+    auto const name = target.u8string();
+    std::string const shown(name.begin(), name.end());
+    if (target.empty()) {
+        return Error{ErrorCode::WriteFailed, shown, "Es wurde kein Dateiname angegeben"};
+    }
+    resolved = target;
+    return openResolved(shown);
+}
 
 Status AtomicFile::failure(int code) const {
     auto const name = target.u8string();

@@ -70,6 +70,9 @@ class AtomicFile {
     static constexpr std::string_view kTemporaryPrefix = ".lumvex-";
 
   private:
+    // The platform's part of `open`, with `resolved` set to the named target, shown in
+    // messages as `shown`.
+    Status openResolved(const std::string& shown);
     Status failure(int code) const;
     void discard();
 

@@ -128,20 +128,7 @@ bool waitForRoom(int fd, const std::atomic<bool>& stop) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target, TemporaryFileWatch* watch)
-    : target(std::move(target)), watch(watch) {}
-
-AtomicFile::~AtomicFile() {
-    discard();
-}
-
-Status AtomicFile::open() {
-    auto const name = target.u8string();
-    std::string const shown(name.begin(), name.end());
-    if (target.empty()) {
-        return Error{ErrorCode::WriteFailed, shown, "Es wurde kein Dateiname angegeben"};
-    }
-    resolved = target;
+Status AtomicFile::openResolved(const std::string& shown) {
     bool magic = false;
     if (int const code = followLinks(resolved, magic); code != 0) {
         return failure(code);

@@ -49,20 +49,7 @@ HANDLE openDevice(const std::filesystem::path& path, DWORD& code) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target, TemporaryFileWatch* watch)
-    : target(std::move(target)), watch(watch) {}
-
-AtomicFile::~AtomicFile() {
-    discard();
-}
-
-Status AtomicFile::open() {
-    auto const name = target.u8string();
-    std::string const shown(name.begin(), name.end());
-    if (target.empty()) {
-        return Error{ErrorCode::WriteFailed, shown, "Es wurde kein Dateiname angegeben"};
-    }
-    resolved = target;
+Status AtomicFile::openResolved(const std::string& shown) {
     DWORD deviceCode = 0;
     if (HANDLE const device = openDevice(resolved, deviceCode); device != INVALID_HANDLE_VALUE) {
         file = reinterpret_cast<std::intptr_t>(device);

@@ -29,26 +29,6 @@ const std::array<std::uint8_t, 65536>& ansiBytes() {
     return table;
 }
 
-// How many of the leading units are ASCII, eight at a time where the processor can.
-std::size_t asciiRun(const char16_t* in, std::size_t count) {
-    std::size_t done = 0;
-#if defined(__SSE2__)
-    auto const high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    auto const zero = _mm_setzero_si128();
-    while (done + 8 <= count) {
-        auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) != 0xFFFF) {
-            break;
-        }
-        done += 8;
-    }
-#endif
-    while (done < count && in[done] < 0x80) {
-        ++done;
-    }
-    return done;
-}
-
 // How many of the leading units are no half of a surrogate pair: everything UTF-8 holds
 // without a second look.
 std::size_t surrogateFreeRun(const char16_t* in, std::size_t count) {
@@ -199,7 +179,7 @@ void UnsavableCounter::count(std::u16string_view text) {
         if (format == SaveFormat::Utf8Text) {
             i += surrogateFreeRun(in + i, count - i);
         } else if (format == SaveFormat::AnsiText) {
-            i += asciiRun(in + i, count - i);
+            i += asciiLength(in + i, count - i);
         }
         if (i == count) {
             break;

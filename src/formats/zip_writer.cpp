@@ -47,6 +47,39 @@ Error deflateFailed() {
     return {ErrorCode::WriteFailed, {}, "interner Fehler beim Komprimieren der Datei"};
 }
 
+// What a local file header says of how its entry is stored.
+struct EntryKind {
+    std::uint32_t version;  // needed to read it
+    std::uint32_t flags;
+    std::uint32_t method;
+};
+
+// The local file header of an entry of `size` bytes both stored and original; with
+// `zip64` the sizes stand in its extra field.
+std::string localHeader(std::string_view name, EntryKind kind, std::uint32_t crc,
+                        std::uint64_t size, bool zip64) {
+    std::string header;
+    put32(header, 0x04034B50);
+    put16(header, kind.version);
+    put16(header, kind.flags);
+    put16(header, kind.method);
+    put16(header, kDosTime);
+    put16(header, kDosDate);
+    put32(header, crc);
+    put32(header, zip64 ? kInRecord : size);
+    put32(header, zip64 ? kInRecord : size);
+    put16(header, name.size());
+    put16(header, zip64 ? 20 : 0);
+    header += name;
+    if (zip64) {
+        put16(header, 0x0001);
+        put16(header, 16);
+        put64(header, size);  // original size
+        put64(header, size);  // stored size
+    }
+    return header;
+}
+
 }  // namespace
 
 // zlib's raw deflate (a zip entry has no zlib header), on as many threads as the machine
@@ -256,26 +289,8 @@ Status ZipWriter::begin(std::string_view name, std::uint64_t size, std::uint32_t
     entries.push_back({std::string(name), crc, size, size, written});
     entryWritten = 0;
     bool const zip64 = large(size);
-    std::string header;
-    put32(header, 0x04034B50);
-    put16(header, zip64 ? kWithZip64 : kStoredOnly);
-    put16(header, 0);  // flags
-    put16(header, kMethodStored);
-    put16(header, kDosTime);
-    put16(header, kDosDate);
-    put32(header, crc);
-    put32(header, zip64 ? kInRecord : size);
-    put32(header, zip64 ? kInRecord : size);
-    put16(header, name.size());
-    put16(header, zip64 ? 20 : 0);
-    header += name;
-    if (zip64) {
-        put16(header, 0x0001);
-        put16(header, 16);
-        put64(header, size);  // original size
-        put64(header, size);  // stored size
-    }
-    return put(header);
+    return put(
+        localHeader(name, {zip64 ? kWithZip64 : kStoredOnly, 0, kMethodStored}, crc, size, zip64));
 }
 
 Status ZipWriter::beginDeflated(std::string_view name, std::uint64_t sizeAtMost, int level) {
@@ -288,27 +303,10 @@ Status ZipWriter::beginDeflated(std::string_view name, std::uint64_t sizeAtMost,
     entries.push_back(std::move(entry));
     entryWritten = 0;
     deflater = std::make_unique<Deflater>(level);
-    std::string header;
-    put32(header, 0x04034B50);
-    put16(header, zip64 ? kWithZip64 : kDeflate);
-    put16(header, kSizesFollow);
-    put16(header, kMethodDeflated);
-    put16(header, kDosTime);
-    put16(header, kDosDate);
-    put32(header, 0);  // checksum and sizes follow the data
-    put32(header, zip64 ? kInRecord : 0);
-    put32(header, zip64 ? kInRecord : 0);
-    put16(header, name.size());
-    put16(header, zip64 ? 20 : 0);
-    header += name;
-    if (zip64) {
-        // Its presence says that the data descriptor's sizes take eight bytes each.
-        put16(header, 0x0001);
-        put16(header, 16);
-        put64(header, 0);
-        put64(header, 0);
-    }
-    return put(header);
+    // The checksum and sizes follow the data; with zip64 the extra field says that the data
+    // descriptor's sizes take eight bytes each.
+    return put(localHeader(name, {zip64 ? kWithZip64 : kDeflate, kSizesFollow, kMethodDeflated}, 0,
+                           0, zip64));
 }
 
 Status ZipWriter::write(std::string_view data) {

@@ -28,6 +28,24 @@ LUMVEX_AVX2 inline __m256i load32(const std::uint8_t* in) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
 }
 
+// The block of the loops shared with the SSSE3 set (block_loops.h): 32 bytes.
+using Block = __m256i;
+constexpr std::size_t kBlockBytes = 32;
+constexpr std::uint32_t kAllKept = 0xFFFFFFFFu;
+
+LUMVEX_AVX2 inline Block loadBlock(const std::uint8_t* in) {
+    return load32(in);
+}
+
+LUMVEX_AVX2 inline bool isAscii(Block v) {
+    return _mm256_movemask_epi8(v) == 0;
+}
+
+LUMVEX_AVX2 inline void widenAscii(Block v, Block& first, Block& second) {
+    first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v));
+    second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1));
+}
+
 // 0xFF for each byte the filter keeps: above 31, or one of 9, 10, 13.
 // A 32-entry byte table looked up by the low five bits of each index byte: bit 4,
 // moved where blendv reads it in `upper`, picks the second half.

@@ -170,33 +170,9 @@ LUMVEX_AVX2 std::size_t encodeLatin1(const std::uint8_t* in, std::size_t count, 
     return written;
 }
 
-// Other code pages: runs of ASCII in registers where the table keeps ASCII, the rest
-// one byte at a time, as in the portable set.
-LUMVEX_AVX2 std::size_t encodeThroughTable(const std::uint8_t* in, std::size_t count,
-                                           bool readableOnly, const Utf8Table& table,
-                                           std::uint8_t* out, std::size_t& done) {
-    bool const asciiIdentity = isAsciiIdentity(table);
-    auto const& lengths = readableOnly ? table.keptLength : table.length;
-    std::size_t written = 0;
-    std::size_t i = 0;
-    for (; i + 32 + kBlockReserve <= count; i += 32) {
-        __m256i const v = load32(in + i);
-        if (asciiIdentity && _mm256_movemask_epi8(v) == 0) {
-            std::uint32_t const mask = readableOnly ? keepMask(v) : 0xFFFFFFFFu;
-            written += compactBytes(v, mask, out + written);
-            continue;
-        }
-        // Unrolled: the loop is short and its counter would cost as much as the work.
-#pragma GCC unroll 32
-        for (int k = 0; k < 32; ++k) {
-            std::uint8_t const byte = in[i + k];
-            std::memcpy(out + written, table.bytes[byte].data(), 4);
-            written += lengths[byte];
-        }
-    }
-    done = i;
-    return written;
-}
+#define LUMVEX_BLOCK_TARGET LUMVEX_AVX2
+#include "kernels/block_utf8_loop.h"
+#undef LUMVEX_BLOCK_TARGET
 
 }  // namespace
 

@@ -18,9 +18,11 @@
 namespace lumvex::ssse3 {
 namespace {
 
+using Block = __m128i;
+constexpr std::size_t kBlockBytes = 16;
 constexpr std::uint32_t kAllKept = 0xFFFFu;
 
-LUMVEX_SSSE3 inline __m128i load16(const std::uint8_t* in) {
+LUMVEX_SSSE3 inline __m128i loadBlock(const std::uint8_t* in) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
 }
 
@@ -75,46 +77,15 @@ LUMVEX_SSSE3 inline std::size_t compactUnits(__m128i first, __m128i second, std:
     return static_cast<std::size_t>(__builtin_popcount(mask));
 }
 
-// ---- ANSI: the kept bytes themselves ----
-
-LUMVEX_SSSE3 std::size_t toAnsi(const std::uint8_t* in, std::size_t count, bool readableOnly,
-                                std::uint8_t* out) {
-    if (!readableOnly) {
-        if (count != 0) {  // an empty input may come without a buffer
-            std::memcpy(out, in, count);
-        }
-        return count;
-    }
-    std::size_t written = 0;
-    std::size_t i = 0;
-    for (; i + 64 <= count; i += 64) {
-        __m128i const v0 = load16(in + i);
-        __m128i const v1 = load16(in + i + 16);
-        __m128i const v2 = load16(in + i + 32);
-        __m128i const v3 = load16(in + i + 48);
-        std::uint32_t const m0 = keepMask(v0);
-        std::uint32_t const m1 = keepMask(v1);
-        std::uint32_t const m2 = keepMask(v2);
-        std::uint32_t const m3 = keepMask(v3);
-        // Text mostly keeps whole runs: copy them.
-        if ((m0 & m1 & m2 & m3) == kAllKept) {
-            std::memcpy(out + written, in + i, 64);
-            written += 64;
-            continue;
-        }
-        written += compactBytes(v0, m0, out + written);
-        written += compactBytes(v1, m1, out + written);
-        written += compactBytes(v2, m2, out + written);
-        written += compactBytes(v3, m3, out + written);
-    }
-    for (; i + 16 <= count; i += 16) {
-        __m128i const v = load16(in + i);
-        written += compactBytes(v, keepMask(v), out + written);
-    }
-    return written + portableKernels().toAnsi(in + i, count - i, true, out + written);
+LUMVEX_SSSE3 inline bool isAscii(__m128i v) {
+    return _mm_movemask_epi8(v) == 0;
 }
 
-// ---- UTF-16 ----
+LUMVEX_SSSE3 inline void widenAscii(__m128i v, __m128i& first, __m128i& second) {
+    __m128i const zero = _mm_setzero_si128();
+    first = _mm_unpacklo_epi8(v, zero);
+    second = _mm_unpackhi_epi8(v, zero);
+}
 
 class Latin1Widening {
   public:
@@ -149,66 +120,8 @@ class Latin1Widening {
     alignas(16) std::uint8_t high[32];
 };
 
-LUMVEX_SSSE3 std::size_t widenLatin1(const std::uint8_t* in, std::size_t count, bool readableOnly,
-                                     const AnsiTable& table, char16_t* out, std::size_t& done) {
-    Latin1Widening const widen(table);
-    std::size_t written = 0;
-    std::size_t i = 0;
-    __m128i first;
-    __m128i second;
-    for (; i + 16 <= count; i += 16) {
-        __m128i const v = load16(in + i);
-        widen(v, first, second);
-        std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
-        written += compactUnits(first, second, mask, out + written);
-    }
-    done = i;
-    return written;
-}
-
-// Other code pages: runs of ASCII widen in registers where the table keeps ASCII, the
-// rest goes through the table one byte at a time.
-LUMVEX_SSSE3 std::size_t widenThroughTable(const std::uint8_t* in, std::size_t count,
-                                           bool readableOnly, const AnsiTable& table, char16_t* out,
-                                           std::size_t& done) {
-    bool const asciiIdentity = isAsciiIdentity(table);
-    // Unit and keep flag in one entry, as in the portable loop.
-    std::uint32_t entries[256];
-    for (int byte = 0; byte < 256; ++byte) {
-        bool const kept = !readableOnly || isReadableByte(static_cast<std::uint8_t>(byte));
-        entries[byte] = table[byte] | (std::uint32_t{kept} << 16);
-    }
-    std::size_t written = 0;
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        __m128i const v = load16(in + i);
-        if (asciiIdentity && _mm_movemask_epi8(v) == 0) {
-            std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
-            __m128i const zero = _mm_setzero_si128();
-            written += compactUnits(_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero), mask,
-                                    out + written);
-            continue;
-        }
-#pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k) {
-            std::uint32_t const entry = entries[in[i + k]];
-            out[written] = static_cast<char16_t>(entry);
-            written += entry >> 16;
-        }
-    }
-    done = i;
-    return written;
-}
-
-LUMVEX_SSSE3 std::size_t toUtf16(const std::uint8_t* in, std::size_t count, bool readableOnly,
-                                 const AnsiTable& table, char16_t* out) {
-    std::size_t done = 0;
-    std::size_t const written = isLatin1OutsideHighControls(table)
-                                    ? widenLatin1(in, count, readableOnly, table, out, done)
-                                    : widenThroughTable(in, count, readableOnly, table, out, done);
-    return written +
-           portableKernels().toUtf16(in + done, count - done, readableOnly, table, out + written);
-}
+#define LUMVEX_BLOCK_TARGET LUMVEX_SSSE3
+#include "kernels/block_loops.h"
 
 // ---- UTF-8: runs of ASCII in registers, the rest through the table ----
 
@@ -216,29 +129,16 @@ LUMVEX_SSSE3 std::size_t toUtf16(const std::uint8_t* in, std::size_t count, bool
 // copies): two input bytes (6 bytes of room) are kept in reserve after each block.
 constexpr std::size_t kBlockReserve = 2;
 
+#include "kernels/block_utf8_loop.h"
+#undef LUMVEX_BLOCK_TARGET
+
 LUMVEX_SSSE3 std::size_t toUtf8(const std::uint8_t* in, std::size_t count, bool readableOnly,
                                 const Utf8Table& table, char* out) {
-    auto* const bytesOut = reinterpret_cast<std::uint8_t*>(out);
-    bool const asciiIdentity = isAsciiIdentity(table);
-    auto const& lengths = readableOnly ? table.keptLength : table.length;
-    std::size_t written = 0;
-    std::size_t i = 0;
-    for (; i + 16 + kBlockReserve <= count; i += 16) {
-        __m128i const v = load16(in + i);
-        if (asciiIdentity && _mm_movemask_epi8(v) == 0) {
-            std::uint32_t const mask = readableOnly ? keepMask(v) : kAllKept;
-            written += compactBytes(v, mask, bytesOut + written);
-            continue;
-        }
-#pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k) {
-            std::uint8_t const byte = in[i + k];
-            std::memcpy(bytesOut + written, table.bytes[byte].data(), 4);
-            written += lengths[byte];
-        }
-    }
+    std::size_t done = 0;
+    std::size_t const written = encodeThroughTable(in, count, readableOnly, table,
+                                                   reinterpret_cast<std::uint8_t*>(out), done);
     return written +
-           portableKernels().toUtf8(in + i, count - i, readableOnly, table, out + written);
+           portableKernels().toUtf8(in + done, count - done, readableOnly, table, out + written);
 }
 
 constexpr TextKernels kSsse3{"ssse3", toUtf16, toAnsi, toUtf8};

@@ -270,6 +270,35 @@ LUMVEX_AVX2 std::size_t writeAvx2(const char16_t* in, std::size_t count, char* o
 }
 #endif
 
+// The leading units below U+0080, eight at a time where the processor can; copied to
+// `out` as bytes when `kCopy`.
+template <bool kCopy>
+std::size_t leadingAscii(const char16_t* in, std::size_t count, char* out) {
+    std::size_t done = 0;
+#ifdef LUMVEX_UTF8_SSE2
+    auto const high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    auto const zero = _mm_setzero_si128();
+    while (done + 8 <= count) {
+        auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) != 0xFFFF) {
+            break;
+        }
+        if constexpr (kCopy) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done),
+                             _mm_packus_epi16(units, units));
+        }
+        done += 8;
+    }
+#endif
+    while (done < count && in[done] < 0x80) {
+        if constexpr (kCopy) {
+            out[done] = static_cast<char>(in[done]);
+        }
+        ++done;
+    }
+    return done;
+}
+
 std::vector<Utf8WriterVariant> allowedWriters() {
     std::vector<Utf8WriterVariant> writers{{"plain", writePlain}};
 #ifdef LUMVEX_UTF8_SSE41
@@ -288,24 +317,11 @@ std::vector<Utf8WriterVariant> allowedWriters() {
 }  // namespace
 
 std::size_t copyAscii(const char16_t* in, std::size_t count, char* out) {
-    std::size_t done = 0;
-#ifdef LUMVEX_UTF8_SSE2
-    auto const high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    auto const zero = _mm_setzero_si128();
-    while (done + 8 <= count) {
-        auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) != 0xFFFF) {
-            break;
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(units, units));
-        done += 8;
-    }
-#endif
-    while (done < count && in[done] < 0x80) {
-        out[done] = static_cast<char>(in[done]);
-        ++done;
-    }
-    return done;
+    return leadingAscii<true>(in, count, out);
+}
+
+std::size_t asciiLength(const char16_t* in, std::size_t count) {
+    return leadingAscii<false>(in, count, nullptr);
 }
 
 std::span<const Utf8WriterVariant> utf8Writers() {

@@ -5,11 +5,7 @@
 
 #include "kernels/processor.h"
 #include "kernels/text_ranges_avx2.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define LUMVEX_RECOVERY_SSE2 1
-#endif
+#include "recovery/byte_masks_sse2.h"
 
 namespace lumvex::recovery {
 namespace {
@@ -130,13 +126,7 @@ bool unitsInTextRanges(const std::uint8_t* p) {
 ChunkBits byteChunkBits(const std::uint8_t* p) {
     ChunkBits bits;
 #ifdef LUMVEX_RECOVERY_SSE2
-    __m128i const zero = _mm_setzero_si128();
-    // Unsigned `first <= v <= last` as a byte mask.
-    auto within = [zero](__m128i v, int first, int last) {
-        __m128i const shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(first)));
-        return _mm_cmpeq_epi8(
-            _mm_subs_epu8(shifted, _mm_set1_epi8(static_cast<char>(last - first))), zero);
-    };
+    using sse2::within;
     for (std::size_t i = 0; i < 64; i += 16) {
         __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i run = _mm_or_si128(within(v, 0x20, 0x7E), within(v, 0xA0, 0xFE));

@@ -6,11 +6,11 @@
 
 #include "kernels/processor.h"
 #include "kernels/text_ranges_avx2.h"
+#include "recovery/byte_masks_sse2.h"
 #include "recovery/character_classes.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define LUMVEX_RECOVERY_SSE2 1
 #endif
 
 namespace lumvex::recovery {
@@ -114,18 +114,11 @@ struct HighByteBits {
 HighByteBits highByteChunkBits(const std::uint8_t* p) {
     HighByteBits bits;
 #ifdef LUMVEX_RECOVERY_SSE2
-    __m128i const zero = _mm_setzero_si128();
-    auto within = [zero](__m128i v, int first, int last) {
-        __m128i const shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(first)));
-        return _mm_cmpeq_epi8(
-            _mm_subs_epu8(shifted, _mm_set1_epi8(static_cast<char>(last - first))), zero);
-    };
-    auto is = [](__m128i v, int value) {
-        return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(value)));
-    };
+    using sse2::is;
+    using sse2::within;
     for (std::size_t i = 0; i < kChunk; i += 16) {
         __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        bits.zero |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) << i;
+        bits.zero |= std::uint64_t(unsigned(_mm_movemask_epi8(is(v, 0)))) << i;
         __m128i const other = _mm_or_si128(within(v, 0x01, 0x06), within(v, 0x1E, 0x22));
         bits.otherPage |= std::uint64_t(unsigned(_mm_movemask_epi8(other))) << i;
         __m128i letter = _mm_or_si128(within(v, 'A', 'Z'), within(v, 'a', 'z'));

@@ -45,10 +45,12 @@ TEST(CopyAscii, StopsAtTheFirstUnitAboveU007F) {
         std::string out(text.size(), '-');
         ASSERT_EQ(copyAscii(text.data(), text.size(), out.data()), at);
         EXPECT_EQ(out.substr(0, at), std::string(at, 'a'));
+        EXPECT_EQ(asciiLength(text.data(), text.size()), at);
     }
     std::u16string const all(21, u'z');
     std::string out(all.size(), '-');
     EXPECT_EQ(copyAscii(all.data(), all.size(), out.data()), all.size());
+    EXPECT_EQ(asciiLength(all.data(), all.size()), all.size());
     EXPECT_EQ(out, std::string(all.size(), 'z'));
 }
 
