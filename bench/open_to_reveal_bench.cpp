@@ -89,7 +89,7 @@ DocumentWindow* shownDocument() {
 // A key press in the middle of the text and the repaint it causes.
 double keystrokeMs(DocumentWindow& window) {
     auto& view = window.editor();
-    view.setCursorPosition(view.text().size() / 2);
+    view.setCursorPosition(view.document().size() / 2);
     QElapsedTimer timer;
     timer.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -325,7 +325,8 @@ int main(int argc, char* argv[]) {
     std::size_t replaced = 0;
     // The open and then its peer each start from memory left idle, as after a user's pause;
     // the peer comes second so that no memory it freed can speed up the open.
-    auto const textBytes = std::filesystem::file_size(large) * sizeof(char16_t);
+    // The document keeps the scanned text as its bytes, one a character.
+    auto const textBytes = std::filesystem::file_size(large);
     std::this_thread::sleep_for(bench::kColdPause);
     auto const hundred = openWithForm(large, [&](DocumentWindow& window) {
         auto& view = window.editor();
@@ -356,7 +357,7 @@ int main(int argc, char* argv[]) {
 
     {
         auto const huge = write(folder, "text-1gb.txt", bench::textLike(std::size_t{1} << 30));
-        auto const hugeBytes = std::filesystem::file_size(huge) * sizeof(char16_t);
+        auto const hugeBytes = std::filesystem::file_size(huge);
         std::this_thread::sleep_for(bench::kColdPause);
         resetPeakResident();
         auto const before = peakResidentMiB();
@@ -368,9 +369,10 @@ int main(int argc, char* argv[]) {
         std::printf("%-34s peer: first touch of %.0f MiB of fresh memory (its text) %.1f ms\n", "",
                     static_cast<double>(hugeBytes) / (1 << 20), hugeFreshMs);
         std::printf(
-            "%-34s peak resident %.0f MiB (before the open %.0f MiB) for %.0f MiB of "
-            "text (%zu UTF-16 units)\n",
-            "", peak, before, static_cast<double>(gigabyte.units) * 2 / (1 << 20), gigabyte.units);
+            "%-34s peak resident %.0f MiB (before the open %.0f MiB) for %zu characters: "
+            "%.2f bytes per character above it\n",
+            "", peak, before, gigabyte.units,
+            (peak - before) * (1 << 20) / static_cast<double>(gigabyte.units));
         std::filesystem::remove(huge);
     }
 

@@ -109,7 +109,7 @@ class DocumentWindow : public QMainWindow {
     BackgroundSearch* searching = nullptr;
     TaskProgress* searchBar = nullptr;
     std::size_t searchVersion = 0;  // the text's version when the search took its snapshot
-    std::chrono::milliseconds searchPatience{40};
+    std::chrono::milliseconds searchPatience{25};
     StatusNote* scanEnd = nullptr;
     bool closeAfterSave = false;  // the user closed the window while it was saving
     QAction* saveAction = nullptr;

@@ -1,0 +1,373 @@
+// A large text-like document in the window, opened through the scan as the program opens
+// it, each figure beside a peer from the same run:
+//  - peak resident memory per kept character above the empty window's (two processes of
+//    this program, one that opens the file and one that only shows an empty window);
+//  - find of a word near the end, from the top, through the window's search (case and any
+//    case) against `grep -F -c` and `grep -F -i -c` on the same file, with the longest gap
+//    between two event passes meanwhile;
+//  - "Speichern" as UTF-8 and as Windows-1252 against `lumvex-extract -o` and
+//    `lumvex-extract --encoding ansi -o` on the same file.
+//
+//   build/bench/lumvex_document_bench [MiB] [folder]   (default 1024 MiB, offscreen unless
+//   QT_QPA_PLATFORM says otherwise; the files go to a temporary folder in `folder`)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+#include "qt/document_window/document_window.h"
+#include "qt/document_window/document_window_output.h"
+#include "qt/document_window/find_replace_dialog.h"
+#include "qt/text_view/text_view.h"
+#include "scan/extract.h"
+
+using namespace lumvex;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The window starts with the header (the first 1536 bytes) left out, as the tool does.
+constexpr std::size_t kHeader = 1536;
+
+// Put near the end of the input, once: what the search looks for.
+constexpr char kNeedle[] = "Quokkafund";
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The longest time between two event passes: a timer due every millisecond fires in each.
+class PassClock {
+  public:
+    PassClock() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto const now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        last = Clock::now();
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(1);
+    }
+    // Up to now: a pass that has not come yet counts too.
+    double longestMs() const {
+        return std::chrono::duration<double, std::milli>(std::max(longest, Clock::now() - last))
+            .count();
+    }
+
+  private:
+    QTimer timer;
+    Clock::time_point last;
+    Clock::duration longest{};
+};
+
+class NoProgress final : public ProgressSink {
+  public:
+    void setProgress(std::int32_t) override {}
+};
+
+class Pump final : public EventPump {
+  public:
+    PumpResult processEvents() override {
+        QCoreApplication::processEvents();
+        return PumpResult::Continue;
+    }
+};
+
+void settle(int ms) {
+    auto const until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+DocumentWindow* shownDocument() {
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<DocumentWindow*>(widget); window && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// A new document window, filled by the scan of `input` as "Öffnen" does (no file: only
+// revealed, empty), shown and laid out.
+DocumentWindow* openDocument(const std::string& input) {
+    DocumentWindowFactory factory;
+    auto created = factory.createDocument();
+    if (!created.status) {
+        std::fprintf(stderr, "no document window\n");
+        std::exit(1);
+    }
+    if (input.empty()) {
+        (void)created.document->reveal();
+    } else {
+        FixedOptions const options(true, true, true);  // as the window starts
+        NoProgress progress;
+        Pump pump;
+        auto const result = Extract(input, *created.document, {options, progress, pump});
+        if (!result.status) {
+            std::fprintf(stderr, "the open failed: %s\n", result.status.error().message().c_str());
+            std::exit(1);
+        }
+    }
+    settle(500);
+    return shownDocument();
+}
+
+double peakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024;
+        }
+    }
+    return 0;
+}
+
+struct Resident {
+    double peakMiB = 0;
+    std::size_t units = 0;
+};
+
+// This program again, opening `input` (or an empty window) and saying its peak.
+Resident residentOf(const char* self, const std::string& input) {
+    auto const command = std::string("'") + self + "' --resident '" + input + "'";
+    auto* pipe = ::popen(command.c_str(), "r");
+    Resident resident;
+    if (pipe == nullptr || std::fscanf(pipe, "%lf %zu", &resident.peakMiB, &resident.units) != 2) {
+        std::fprintf(stderr, "measuring the resident memory failed\n");
+        std::exit(1);
+    }
+    ::pclose(pipe);
+    return resident;
+}
+
+// A program's wall time, its standard output thrown away.
+double runMs(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    auto const start = Clock::now();
+    pid_t const child = ::fork();
+    if (child == 0) {
+        int const null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    auto const ms = msSince(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {  // grep says 1 for no match
+        std::fprintf(stderr, "%s failed\n", argv[0]);
+        std::exit(1);
+    }
+    return ms;
+}
+
+struct Found {
+    double ms = 0;
+    double longestGapMs = 0;
+    std::size_t at = 0;
+};
+
+// F3 from the top of the document, through the window's search, until the match shows.
+Found findFromTop(DocumentWindow& window, const QString& needle, bool matchCase) {
+    window.find();
+    auto* dialog = window.findChild<FindReplaceDialog*>();
+    dialog->findChild<QLineEdit*>("needle")->setText(needle);
+    dialog->findChild<QCheckBox*>("matchCase")->setChecked(matchCase);
+    dialog->findChild<QCheckBox*>("wholeWords")->setChecked(false);
+    dialog->findChild<QRadioButton*>("downward")->setChecked(true);
+    dialog->hide();
+    window.editor().setCursorPosition(0);
+    PassClock passes;
+    auto const start = Clock::now();
+    window.findNext();
+    while (window.isSearching()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return {msSince(start), passes.longestMs(), window.editor().selectionStart()};
+}
+
+double saveMs(DocumentWindow& window, const QString& path, SaveFormat format) {
+    QSignalSpy finished(&window, &DocumentWindow::saveFinished);
+    auto const start = Clock::now();
+    if (!window.saveTo({path.toStdString(), format})) {
+        std::fprintf(stderr, "the save did not start\n");
+        std::exit(1);
+    }
+    while (finished.isEmpty()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    auto const ms = msSince(start);
+    if (!finished.first().at(0).toBool()) {
+        std::fprintf(stderr, "the save failed\n");
+        std::exit(1);
+    }
+    return ms;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The window's file is the tool's output after the empty first paragraph.
+bool sameText(const std::string& tool, const std::string& window) {
+    auto const a = readAll(tool);
+    auto const b = readAll(window);
+    return b.size() == a.size() + 1 && b[0] == '\n' &&
+           std::memcmp(b.data() + 1, a.data(), a.size()) == 0;
+}
+
+template <typename Work>
+double bestMs(int runs, Work work) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        best = std::min(best, work());
+    }
+    return best;
+}
+
+void dropOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtWarningMsg || !message.startsWith(QStringLiteral("This plugin does not"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qInstallMessageHandler(dropOffscreenNotes);
+    QApplication application(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--resident") == 0) {
+        auto* window = openDocument(argv[2]);
+        std::printf("%f %zu\n", peakResidentMiB(), window ? window->editor().document().size() : 0);
+        return 0;
+    }
+    std::size_t mebibytes = 1024;
+    QString place = QDir::tempPath();
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        auto const number = std::strtoull(argv[i], &end, 10);
+        if (end != argv[i] && *end == '\0') {
+            mebibytes = number;
+        } else {
+            place = QString::fromLocal8Bit(argv[i]);
+        }
+    }
+    QDir().mkpath(place);
+    QTemporaryDir folder(place + QStringLiteral("/lumvex-document-bench-XXXXXX"));
+    auto const path = [&](const char* name) {
+        return QFile::encodeName(folder.filePath(name)).toStdString();
+    };
+    auto const input = path("input.txt");
+    std::size_t needleAt = 0;
+    {
+        auto text = bench::textLike(mebibytes << 20);
+        // Once, near the end, after a blank.
+        needleAt = text.find(' ', text.size() - text.size() / 20) + 1;
+        std::memcpy(text.data() + needleAt, kNeedle, std::strlen(kNeedle));
+        std::ofstream(input, std::ios::binary) << text;
+    }
+    bench::warmPageCache(input);
+    std::printf("A %zu MiB text-like document in the window, peers from the same run\n", mebibytes);
+
+    auto const empty = residentOf(argv[0], "");
+    auto const full = residentOf(argv[0], input);
+    std::printf(
+        "  peak resident: empty window %.0f MiB, with the document %.0f MiB for %zu kept "
+        "characters: %.3f bytes per character above the empty window (target at most 1.15)\n",
+        empty.peakMiB, full.peakMiB, full.units,
+        (full.peakMiB - empty.peakMiB) * (1 << 20) / static_cast<double>(full.units));
+    std::fflush(stdout);
+
+    auto* window = openDocument(input);
+    if (window == nullptr) {
+        std::fprintf(stderr, "the document did not open\n");
+        return 1;
+    }
+    QString const needle = QString::fromLatin1(kNeedle);
+    for (bool const matchCase : {true, false}) {
+        auto const grepMs = bestMs(3, [&] {
+            return matchCase
+                       ? runMs({"grep", "-F", "-c", kNeedle, input})
+                       : runMs({"grep", "-F", "-i", "-c", needle.toLower().toStdString(), input});
+        });
+        Found found{1e300, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            auto const run = findFromTop(*window, matchCase ? needle : needle.toLower(), matchCase);
+            found = run.ms < found.ms ? run : found;
+        }
+        std::printf(
+            "  find %s from the top: window %.1f ms (longest event gap %.1f ms, match %s), "
+            "grep -F%s -c %.1f ms: %.2f x grep's speed (target at least %s)\n",
+            matchCase ? "with case" : "any case ", found.ms, found.longestGapMs,
+            found.at == needleAt - kHeader + 1 ? "right" : "WRONG", matchCase ? "" : " -i", grepMs,
+            grepMs / found.ms, matchCase ? "0.5" : "0.25");
+        std::fflush(stdout);
+    }
+
+    struct Format {
+        const char* name;
+        SaveFormat format;
+        std::vector<std::string> encoding;
+        const char* target;
+    };
+    const Format formats[] = {
+        {"UTF-8", SaveFormat::Utf8Text, {}, "0.8"},
+        {"Windows-1252", SaveFormat::AnsiText, {"--encoding", "ansi"}, "0.9"}};
+    for (auto const& format : formats) {
+        auto const toolOutput = path("tool.txt");
+        auto const saved = path("window.txt");
+        std::vector<std::string> tool{LUMVEX_EXTRACT_TOOL};
+        tool.insert(tool.end(), format.encoding.begin(), format.encoding.end());
+        tool.insert(tool.end(), {"-o", toolOutput, input});
+        double toolMs = 1e300;
+        double windowMs = 1e300;
+        for (int i = 0; i < 2; ++i) {  // taking turns
+            toolMs = std::min(toolMs, runMs(tool));
+            windowMs =
+                std::min(windowMs, saveMs(*window, QString::fromStdString(saved), format.format));
+        }
+        std::printf(
+            "  save as %-12s window %.1f ms, lumvex-extract%s -o %.1f ms: %.2f x the tool's speed "
+            "(target at least %s; the files %s)\n",
+            format.name, windowMs, format.encoding.empty() ? "" : " --encoding ansi", toolMs,
+            toolMs / windowMs, format.target, sameText(toolOutput, saved) ? "agree" : "DIFFER");
+        std::fflush(stdout);
+        std::remove(toolOutput.c_str());
+        std::remove(saved.c_str());
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete window;
+    std::remove(input.c_str());
+    return 0;
+}
