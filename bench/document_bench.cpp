@@ -31,9 +31,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_files.h"
+#include "fresh_memory.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/find_replace_dialog.h"
@@ -109,6 +111,8 @@ DocumentWindow* shownDocument() {
     return nullptr;
 }
 
+double openMs = 0;  // of the last `openDocument`: from the scan's start to the reveal
+
 // A new document window, filled by the scan of `input` as "Öffnen" does (no file: only
 // revealed, empty), shown and laid out.
 DocumentWindow* openDocument(const std::string& input) {
@@ -124,7 +128,9 @@ DocumentWindow* openDocument(const std::string& input) {
         FixedOptions const options(true, true, true);  // as the window starts
         NoProgress progress;
         Pump pump;
+        auto const start = Clock::now();
         auto const result = Extract(input, *created.document, {options, progress, pump});
+        openMs = msSince(start);
         if (!result.status) {
             std::fprintf(stderr, "the open failed: %s\n", result.status.error().message().c_str());
             std::exit(1);
@@ -309,11 +315,24 @@ int main(int argc, char* argv[]) {
         (full.peakMiB - empty.peakMiB) * (1 << 20) / static_cast<double>(full.units));
     std::fflush(stdout);
 
+    // The open, then its peers, each after a pause, from memory left idle.
+    std::this_thread::sleep_for(bench::kColdPause);
     auto* window = openDocument(input);
     if (window == nullptr) {
         std::fprintf(stderr, "the document did not open\n");
         return 1;
     }
+    std::this_thread::sleep_for(bench::kColdPause);
+    auto const touchMs = bench::firstTouchMs(full.units);
+    auto const ansiMs =
+        runMs({LUMVEX_EXTRACT_TOOL, "--encoding", "ansi", "-o", path("ansi.txt"), input});
+    std::remove(path("ansi.txt").c_str());
+    std::printf(
+        "  open to reveal %.1f ms; peers: first touch of %.0f MiB of fresh memory (the kept size) "
+        "%.1f ms + lumvex-extract --encoding ansi %.1f ms: %.2f x their sum (target at most 1.5)\n",
+        openMs, static_cast<double>(full.units) / (1 << 20), touchMs, ansiMs,
+        openMs / (touchMs + ansiMs));
+    std::fflush(stdout);
     QString const needle = QString::fromLatin1(kNeedle);
     for (bool const matchCase : {true, false}) {
         auto const grepMs = bestMs(3, [&] {

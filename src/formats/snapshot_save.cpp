@@ -53,7 +53,11 @@ WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, Atom
     auto written = inBlocks(
         text, control, [](std::size_t done) { return done; },
         [&](const TextStretch& part) {
-            // Bytes as they are, or by table: never widened to UTF-16 on the way.
+            // Bytes as they are, or by table: never widened to UTF-16 on the way. Saved as
+            // Windows-1252, the scanned text is written straight from where it is kept.
+            if (part.isBytes() && format == SaveFormat::AnsiText) {
+                return file.write({reinterpret_cast<const char*>(part.bytes), part.length});
+            }
             return writeUpTo(
                 part.isBytes()
                     ? encoder.encode(std::span<const std::uint8_t>(part.bytes, part.length),
