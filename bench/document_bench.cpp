@@ -11,6 +11,7 @@
 //   build/bench/lumvex_document_bench [MiB] [folder]   (default 1024 MiB, offscreen unless
 //   QT_QPA_PLATFORM says otherwise; the files go to a temporary folder in `folder`)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,8 +170,32 @@ Resident residentOf(const char* self, const std::string& input) {
     return resident;
 }
 
-// A program's wall time, its standard output thrown away.
-double runMs(std::vector<std::string> arguments) {
+// Wall and processor time (user and system, all threads): on a machine shared with other
+// work the processor time says more of the work itself.
+struct Timed {
+    double ms = 1e300;
+    double cpuMs = 1e300;
+};
+
+Timed faster(const Timed& a, const Timed& b) {
+    return a.ms < b.ms ? a : b;
+}
+
+double cpuMsOf(const rusage& usage) {
+    auto const ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double ownCpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return cpuMsOf(usage);
+}
+
+// A program's times, its standard output thrown away.
+Timed run(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (auto& argument : arguments) {
         argv.push_back(argument.data());
@@ -185,17 +210,19 @@ double runMs(std::vector<std::string> arguments) {
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
     auto const ms = msSince(start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {  // grep says 1 for no match
         std::fprintf(stderr, "%s failed\n", argv[0]);
         std::exit(1);
     }
-    return ms;
+    return {ms, cpuMsOf(usage)};
 }
 
 struct Found {
     double ms = 0;
+    double cpuMs = 0;
     double longestGapMs = 0;
     std::size_t at = 0;
 };
@@ -211,16 +238,18 @@ Found findFromTop(DocumentWindow& window, const QString& needle, bool matchCase)
     dialog->hide();
     window.editor().setCursorPosition(0);
     PassClock passes;
+    auto const cpu = ownCpuMs();
     auto const start = Clock::now();
     window.findNext();
     while (window.isSearching()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
-    return {msSince(start), passes.longestMs(), window.editor().selectionStart()};
+    return {msSince(start), ownCpuMs() - cpu, passes.longestMs(), window.editor().selectionStart()};
 }
 
-double saveMs(DocumentWindow& window, const QString& path, SaveFormat format) {
+Timed save(DocumentWindow& window, const QString& path, SaveFormat format) {
     QSignalSpy finished(&window, &DocumentWindow::saveFinished);
+    auto const cpu = ownCpuMs();
     auto const start = Clock::now();
     if (!window.saveTo({path.toStdString(), format})) {
         std::fprintf(stderr, "the save did not start\n");
@@ -229,12 +258,12 @@ double saveMs(DocumentWindow& window, const QString& path, SaveFormat format) {
     while (finished.isEmpty()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
-    auto const ms = msSince(start);
+    Timed const took{msSince(start), ownCpuMs() - cpu};
     if (!finished.first().at(0).toBool()) {
         std::fprintf(stderr, "the save failed\n");
         std::exit(1);
     }
-    return ms;
+    return took;
 }
 
 std::string readAll(const std::string& path) {
@@ -248,15 +277,6 @@ bool sameText(const std::string& tool, const std::string& window) {
     auto const b = readAll(window);
     return b.size() == a.size() + 1 && b[0] == '\n' &&
            std::memcmp(b.data() + 1, a.data(), a.size()) == 0;
-}
-
-template <typename Work>
-double bestMs(int runs, Work work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        best = std::min(best, work());
-    }
-    return best;
 }
 
 void dropOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -325,7 +345,7 @@ int main(int argc, char* argv[]) {
     std::this_thread::sleep_for(bench::kColdPause);
     auto const touchMs = bench::firstTouchMs(full.units);
     auto const ansiMs =
-        runMs({LUMVEX_EXTRACT_TOOL, "--encoding", "ansi", "-o", path("ansi.txt"), input});
+        run({LUMVEX_EXTRACT_TOOL, "--encoding", "ansi", "-o", path("ansi.txt"), input}).ms;
     std::remove(path("ansi.txt").c_str());
     std::printf(
         "  open to reveal %.1f ms; peers: first touch of %.0f MiB of fresh memory (the kept size) "
@@ -335,22 +355,22 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
     QString const needle = QString::fromLatin1(kNeedle);
     for (bool const matchCase : {true, false}) {
-        auto const grepMs = bestMs(3, [&] {
-            return matchCase
-                       ? runMs({"grep", "-F", "-c", kNeedle, input})
-                       : runMs({"grep", "-F", "-i", "-c", needle.toLower().toStdString(), input});
-        });
-        Found found{1e300, 0, 0};
-        for (int i = 0; i < 3; ++i) {
-            auto const run = findFromTop(*window, matchCase ? needle : needle.toLower(), matchCase);
-            found = run.ms < found.ms ? run : found;
+        Timed grep;
+        Found found{1e300, 0, 0, 0};
+        for (int i = 0; i < 3; ++i) {  // taking turns
+            grep = faster(grep, matchCase ? run({"grep", "-F", "-c", kNeedle, input})
+                                          : run({"grep", "-F", "-i", "-c",
+                                                 needle.toLower().toStdString(), input}));
+            auto const one = findFromTop(*window, matchCase ? needle : needle.toLower(), matchCase);
+            found = one.ms < found.ms ? one : found;
         }
         std::printf(
-            "  find %s from the top: window %.1f ms (longest event gap %.1f ms, match %s), "
-            "grep -F%s -c %.1f ms: %.2f x grep's speed (target at least %s)\n",
-            matchCase ? "with case" : "any case ", found.ms, found.longestGapMs,
-            found.at == needleAt - kHeader + 1 ? "right" : "WRONG", matchCase ? "" : " -i", grepMs,
-            grepMs / found.ms, matchCase ? "0.5" : "0.25");
+            "  find %s from the top: window %.1f ms, processor %.1f ms (longest event gap %.1f ms, "
+            "match %s); grep -F%s -c %.1f ms, processor %.1f ms: %.2f x grep's speed, %.2f x by "
+            "processor time (target at least %s)\n",
+            matchCase ? "with case" : "any case ", found.ms, found.cpuMs, found.longestGapMs,
+            found.at == needleAt - kHeader + 1 ? "right" : "WRONG", matchCase ? "" : " -i", grep.ms,
+            grep.cpuMs, grep.ms / found.ms, grep.cpuMs / found.cpuMs, matchCase ? "0.5" : "0.25");
         std::fflush(stdout);
     }
 
@@ -369,18 +389,21 @@ int main(int argc, char* argv[]) {
         std::vector<std::string> tool{LUMVEX_EXTRACT_TOOL};
         tool.insert(tool.end(), format.encoding.begin(), format.encoding.end());
         tool.insert(tool.end(), {"-o", toolOutput, input});
-        double toolMs = 1e300;
-        double windowMs = 1e300;
-        for (int i = 0; i < 2; ++i) {  // taking turns
-            toolMs = std::min(toolMs, runMs(tool));
-            windowMs =
-                std::min(windowMs, saveMs(*window, QString::fromStdString(saved), format.format));
+        Timed toolTime;
+        Timed windowTime;
+        for (int i = 0; i < 3; ++i) {  // taking turns
+            toolTime = faster(toolTime, run(tool));
+            windowTime =
+                faster(windowTime, save(*window, QString::fromStdString(saved), format.format));
         }
         std::printf(
-            "  save as %-12s window %.1f ms, lumvex-extract%s -o %.1f ms: %.2f x the tool's speed "
-            "(target at least %s; the files %s)\n",
-            format.name, windowMs, format.encoding.empty() ? "" : " --encoding ansi", toolMs,
-            toolMs / windowMs, format.target, sameText(toolOutput, saved) ? "agree" : "DIFFER");
+            "  save as %-12s window %.1f ms, processor %.1f ms; lumvex-extract%s -o %.1f ms, "
+            "processor %.1f ms: %.2f x the tool's speed, %.2f x by processor time (target at "
+            "least %s; the files %s)\n",
+            format.name, windowTime.ms, windowTime.cpuMs,
+            format.encoding.empty() ? "" : " --encoding ansi", toolTime.ms, toolTime.cpuMs,
+            toolTime.ms / windowTime.ms, toolTime.cpuMs / windowTime.cpuMs, format.target,
+            sameText(toolOutput, saved) ? "agree" : "DIFFER");
         std::fflush(stdout);
         std::remove(toolOutput.c_str());
         std::remove(saved.c_str());
