@@ -161,7 +161,7 @@ TEST(ScanEdgeCases, ProgressAtEachEventPass) {
 // kept bytes themselves where it keeps them), and hears first how much may come: the
 // bytes from the start position to the end of the file.
 TEST(ScanEdgeCases, DocumentsInMemoryAreWrittenInPlace) {
-    for (auto const [removeHeader, bytes] :
+    for (auto const& [removeHeader, bytes] :
          {std::pair{false, false}, {true, false}, {true, true}}) {
         TempDir dir;
         ScanHarness scan;
