@@ -18,15 +18,19 @@ class BusyScope {
 }  // namespace
 
 OpenOutcome OpenCommand::run() {
-    return runOnce(std::nullopt);
+    return runOnce(std::nullopt, fileScan);
 }
 
 OpenOutcome OpenCommand::runFor(const std::filesystem::path& path) {
-    return runOnce(path);
+    return runOnce(path, fileScan);
+}
+
+OpenOutcome OpenCommand::runFor(const std::filesystem::path& path, FileScan& scan) {
+    return runOnce(path, scan);
 }
 
 // `path` is the file to open, or nothing to ask the user for one.
-OpenOutcome OpenCommand::runOnce(std::optional<std::filesystem::path> path) {
+OpenOutcome OpenCommand::runOnce(std::optional<std::filesystem::path> path, FileScan& scan) {
     if (running) {
         // A nested run would replace the document under the running scan.
         messages.showBusy(kBusyMessage);
@@ -45,7 +49,7 @@ OpenOutcome OpenCommand::runOnce(std::optional<std::filesystem::path> path) {
         return OpenOutcome::Failed;
     }
     // The document is discarded when `created` goes out of scope unless the scan revealed it.
-    auto const result = fileScan.scan(*path, *created.document);
+    auto const result = scan.scan(*path, *created.document);
     if (result.end == ScanEnd::ProgramEnding) {
         return OpenOutcome::ProgramEnding;
     }

@@ -58,10 +58,13 @@ class OpenCommand {
     // The same for a file named from outside (dropped on the window, given at start-up):
     // no dialog, the rest as after a confirmed choice.
     OpenOutcome runFor(const std::filesystem::path& path);
+    // The same with another scan, such as the salvage mode's, one run at a time with the
+    // others.
+    OpenOutcome runFor(const std::filesystem::path& path, FileScan& scan);
     bool isRunning() const { return running; }
 
   private:
-    OpenOutcome runOnce(std::optional<std::filesystem::path> path);
+    OpenOutcome runOnce(std::optional<std::filesystem::path> path, FileScan& scan);
 
     FileDialog& dialog;
     DocumentFactory& factory;

@@ -153,7 +153,9 @@ std::string helpText() {
 #endif
            "  --recover              Text aus besch\u00E4digten oder unbekannten Dateien retten:\n"
            "                         Folgen lesbarer 8-Bit-Zeichen (Windows-1252) und\n"
-           "                         16-Bit-Zeichen (Little Endian), je Folge eine Zeile\n"
+           "                         16-Bit-Zeichen (Little Endian), je Folge eine Zeile,\n"
+           "                         und der Text von .docx, .xlsx, .pptx und OpenDocument,\n"
+           "                         auch ohne das Verzeichnis am Ende der Datei\n"
            "  --min-length N         mit --recover: lesbare Zeichen, die eine Folge\n"
            "                         mindestens braucht (Vorgabe: 4)\n"
 #ifdef _WIN32
@@ -197,7 +199,9 @@ std::string englishHelpText() {
 #endif
            "  --recover              salvage text from damaged or unknown files: runs of\n"
            "                         readable 8-bit characters (Windows-1252) and 16-bit\n"
-           "                         characters (little endian), one run per line\n"
+           "                         characters (little endian), one run per line, and\n"
+           "                         the text of .docx, .xlsx, .pptx and OpenDocument,\n"
+           "                         also without the directory at the file's end\n"
            "  --min-length N         with --recover: readable characters a run needs at\n"
            "                         least (default: 4)\n"
 #ifdef _WIN32

@@ -8,6 +8,8 @@
 #include "kernels/text_ranges_avx2.h"
 #include "recovery/byte_masks_sse2.h"
 #include "recovery/character_classes.h"
+#include "recovery/format_records.h"
+#include "recovery/number_table.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -16,7 +18,10 @@
 namespace lumvex::recovery {
 namespace {
 
-constexpr std::size_t kChunk = 64;           // bytes classified at once, one bit each
+constexpr std::size_t kChunk = 64;  // bytes classified at once, one bit each
+// Bytes after a chunk that must be there before it is classified: the records around a
+// run that closes in it are looked at (`isFormatRecord`) as far as the run's start and 72.
+constexpr std::size_t kLookahead = kChunk + 72;
 constexpr std::size_t kBlock = 1024 * 1024;  // bytes taken in between two compactions
 constexpr std::size_t kDefaultKeep = 64 * 1024;
 constexpr std::size_t kWord8 = 4;   // lowercase letters in a row that prove 8-bit text
@@ -369,12 +374,15 @@ RunFinder::RunFinder(RecoveredText& out, RecoveryOptions options)
       buffer(keepLimit + kBlock + 4 * kChunk),
       vectors(haveAvx2()) {
     this->options.minLength = std::max<std::size_t>(options.minLength, 1);
-    lanes[0].width = 1;
-    lanes[0].wordLength = std::min(kWord8, this->options.minLength);
-    for (int i = 1; i < 3; ++i) {
-        lanes[i].width = 2;
-        lanes[i].alignment = i - 1;
-        lanes[i].wordLength = std::min(kWord16, this->options.minLength);
+    resetLanes();
+}
+
+void RunFinder::resetLanes() {
+    for (int i = 0; i < 3; ++i) {
+        lanes[i] = Lane{};
+        lanes[i].width = i == 0 ? 1 : 2;
+        lanes[i].alignment = i == 0 ? 0 : i - 1;
+        lanes[i].wordLength = std::min(i == 0 ? kWord8 : kWord16, options.minLength);
     }
 }
 
@@ -416,9 +424,25 @@ Status RunFinder::finish() {
     return emitter.flush();
 }
 
+Status RunFinder::endPart() {
+    if (auto status = finish(); !status) {
+        return status;
+    }
+    // What comes next starts afresh, at an even offset like every buffer.
+    bufferBase += static_cast<std::int64_t>(filled);
+    bufferBase += bufferBase & 1;
+    filled = processed = 0;
+    resetLanes();
+    closed.clear();
+    checkedUpTo = partStart = bufferBase;
+    maybeAt = -1;
+    return Status::success();
+}
+
 Status RunFinder::process(bool last) {
-    // A chunk needs the byte after it for the 16-bit unit at its last offset.
-    while (filled - processed > kChunk || (last && processed < filled)) {
+    // A chunk needs the byte after it for the 16-bit unit at its last offset, and the
+    // records around its runs a few more.
+    while (filled - processed > kLookahead || (last && processed < filled)) {
         processed = std::min(processed + processChunk(processed, last), filled);
         if (!closed.empty()) {
             if (auto status = writeClosed(); !status) {
@@ -622,11 +646,11 @@ void RunFinder::followAgain(Lane& lane, std::int64_t chunkOffset) {
     lane.open = false;
     auto const width = lane.width;
     std::int64_t last = chunkOffset - (width == 2 && lane.alignment == 0 ? 2 : 1);
-    if (last < 0 || !inRunAt(lane, last)) {
+    if (last < partStart || !inRunAt(lane, last)) {
         return;
     }
     std::int64_t const dropBelow = checkedUpTo - std::int64_t(keepLimit);
-    std::int64_t const floor = std::max<std::int64_t>(dropBelow - width, 0);
+    std::int64_t const floor = std::max<std::int64_t>(dropBelow - width, partStart);
     while (last >= floor && inRunAt(lane, last)) {
         last -= width;
     }
@@ -748,9 +772,17 @@ RunFinder::Measure RunFinder::measure(std::int64_t start, std::int64_t end, int 
     return run;
 }
 
-bool RunFinder::looksLikeText(const Measure& run) const {
-    return run.readable >= std::int64_t(options.minLength) &&
-           2 * run.letters >= run.readable - run.spaces;
+bool RunFinder::looksLikeText(const Measure& run, int width) const {
+    if (run.readable < std::int64_t(options.minLength)) {
+        return false;
+    }
+    if (2 * run.letters >= run.readable - run.spaces) {
+        return true;
+    }
+    // Few letters: text only as a table of figures.
+    auto const* bytes = buffer.data() + (run.start - bufferBase);
+    return looksLikeNumberTable(bytes, static_cast<std::size_t>((run.end - run.start) / width),
+                                width);
 }
 
 void RunFinder::close(Lane& lane, std::int64_t end) {
@@ -767,6 +799,20 @@ void RunFinder::close(Lane& lane, std::int64_t end) {
     closed.push_back({lane.start, end, lane.width, lane.streaming});
 }
 
+// The bytes looked at around a run are the same whatever pieces the input came in: those
+// from the run's end back to what the finder keeps at least, and after it what
+// `kLookahead` holds.
+bool RunFinder::formatRecord(std::int64_t start, std::int64_t end, int width) const {
+    std::int64_t const floor = std::max({bufferBase, partStart, end - std::int64_t(keepLimit)});
+    if (start < floor) {
+        return false;
+    }
+    auto const from = static_cast<std::size_t>(floor - bufferBase);
+    std::span<const std::uint8_t> const around(buffer.data() + from, filled - from);
+    return isFormatRecord(around, static_cast<std::size_t>(start - floor),
+                          static_cast<std::size_t>(end - floor), width);
+}
+
 Status RunFinder::writeClosed() {
     // In file order of their text: controls at a run's start do not count.
     std::size_t kept = 0;
@@ -775,7 +821,8 @@ Status RunFinder::writeClosed() {
         if (run.streaming) {
             // Its start was text; what follows to its end belongs to it, whatever it holds.
             run.end = measured.end;
-        } else if (looksLikeText(measured)) {
+        } else if (looksLikeText(measured, run.width) &&
+                   !formatRecord(measured.start, measured.end, run.width)) {
             run.start = measured.start;
             run.end = measured.end;
         } else {
@@ -813,7 +860,7 @@ Status RunFinder::keepWithinLimit() {
         // The open run reaches the last unit of the last chunk.
         std::int64_t const end = done + (lane.width == 2 ? lane.alignment : 0);
         auto const measured = measure(lane.start, end, lane.width);
-        if (!lane.streaming && !(lane.hasWord && looksLikeText(measured))) {
+        if (!lane.streaming && !(lane.hasWord && looksLikeText(measured, lane.width))) {
             lane.dropped = true;
             continue;
         }

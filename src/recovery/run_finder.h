@@ -25,7 +25,10 @@ struct RecoveryOptions {
 // A run looks like text when it has `minLength` readable characters, holds a word
 // (four lowercase letters in a row in 8-bit text, three letters in 16-bit text, fewer
 // when `minLength` is smaller) and letters make up at least half of its visible
-// characters. That keeps out the tables, sector numbers and random bytes of binary files.
+// characters, or it is a table of figures (`looksLikeNumberTable`). That keeps out the
+// tables, sector numbers and random bytes of binary files. A run that is a name the file
+// format keeps for itself (`isFormatRecord`: directory entries, style and font names) is
+// left out too.
 //
 // Memory stays fixed: a run that grows beyond what the finder keeps (64 KiB, or twice
 // `minLength` bytes where that is more, so that a run can reach `minLength` 16-bit
@@ -45,6 +48,9 @@ class RunFinder {
     Status commit(std::size_t count);
     // The end of the input: closes the open runs and passes on what is left.
     Status finish();
+    // The same at the end of a part of the input (bytes that something else reads come
+    // next): no run goes on into the bytes fed after it.
+    Status endPart();
 
     // Bytes a long run may span before it is written out in part; small in tests.
     void setKeptBytesForTesting(std::size_t bytes) { keepLimit = bytes; }
@@ -76,11 +82,13 @@ class RunFinder {
                   std::int64_t chunkOffset);
     void close(Lane& lane, std::int64_t end);
     Measure measure(std::int64_t start, std::int64_t end, int width) const;
-    bool looksLikeText(const Measure& run) const;
+    bool looksLikeText(const Measure& run, int width) const;
+    bool formatRecord(std::int64_t start, std::int64_t end, int width) const;
     Status writeClosed();
     Status emit(std::int64_t start, std::int64_t end, int width);
     Status keepWithinLimit();
     Status process(bool last);
+    void resetLanes();
 
     RecoveryOptions options;
     std::size_t keepLimit;
@@ -92,6 +100,7 @@ class RunFinder {
     std::int64_t bufferBase = 0;   // file offset of buffer[0]; always even
     std::vector<Closed> closed;    // runs closed in the current chunk, to be written
     std::int64_t checkedUpTo = 0;  // where `keepWithinLimit` last looked
+    std::int64_t partStart = 0;    // offset of the first byte after the last `endPart`
     bool skipping = true;          // chunks without a word are passed over
     bool vectors;                  // AVX2 is there and used
     bool countInFull = false;      // a 16-bit run is counted to its end, verdict or not

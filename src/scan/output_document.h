@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,6 +51,11 @@ class OutputDocument {
     // After the reveal: a German line on how the text came about (UTF-8), for documents
     // that have a place to show it, such as a status bar. Others ignore it.
     virtual void showNote(const std::string& /*text*/) {}
+
+    // After the note, when the scan kept nothing or a NUL ended it near its start:
+    // documents that can offer to read the file again in the salvage mode do so, and call
+    // `salvage` when the user asks for it. Others ignore it.
+    virtual void offerSalvage(std::function<void()> /*salvage*/) {}
 };
 
 struct CreatedDocument {

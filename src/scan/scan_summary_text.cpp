@@ -30,6 +30,10 @@ bool nulStopCameEarly(const ScanSummary& summary) {
     return summary.stoppedAtNul() && summary.nulPosition - summary.start <= kEarlyNulBytes;
 }
 
+bool salvageMayHelp(const ScanSummary& summary) {
+    return summary.length > 0 && (summary.kept == 0 || nulStopCameEarly(summary));
+}
+
 std::string describeScanEnd(const ScanSummary& summary) {
     if (summary.handled == 0) {
         if (summary.length == 0) {

@@ -13,6 +13,10 @@ inline constexpr std::int64_t kEarlyNulBytes = 16;
 
 bool nulStopCameEarly(const ScanSummary& summary);
 
+// Whether reading the file again in the salvage mode may find what the scan did not: it
+// kept nothing of a file that is not empty, or a NUL ended it near its start.
+bool salvageMayHelp(const ScanSummary& summary);
+
 // How the scan ended, in German, for the document window's status bar: which bytes were
 // read, how many characters were kept, and whether the file's end or a NUL byte ended it.
 std::string describeScanEnd(const ScanSummary& summary);

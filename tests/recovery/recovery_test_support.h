@@ -5,8 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_source.h"
+#include "recovery/recover_text.h"
 #include "recovery/recovered_text.h"
 #include "recovery/run_finder.h"
+#include "scan/event_pump.h"
 
 namespace lumvex::testing {
 
@@ -63,6 +66,17 @@ inline std::u16string recoverBytes(const Bytes& input, recovery::RecoveryOptions
         return u"<finish failed>";
     }
     return out.text;
+}
+
+// The whole salvage over a file in memory (runs and zip members), read `maxRead` bytes
+// at a time.
+inline std::u16string salvageBytes(const Bytes& input, std::size_t maxRead = 1 << 20,
+                                   recovery::RecoveryOptions options = {}) {
+    CollectedText out;
+    MemorySource source(input, maxRead);
+    NullPump pump;
+    auto const outcome = recovery::recoverText(source, out, pump, options);
+    return outcome.status ? out.text : u"<salvage failed>";
 }
 
 }  // namespace lumvex::testing

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "recovery/character_classes.h"
+#include "recovery/format_records.h"
+#include "recovery/number_table.h"
 #include "recovery/text_emitter.h"
 #include "recovery_test_support.h"
 
@@ -163,7 +165,11 @@ std::u16string referenceRecover(const Bytes& input, std::size_t minLength) {
                     spaces += (bits & kSpace) != 0;
                 }
             }
-            if (word && readable >= std::int64_t(minLength) && 2 * letters >= readable - spaces) {
+            auto const count = static_cast<std::size_t>((last - first) / width);
+            if (word && readable >= std::int64_t(minLength) &&
+                (2 * letters >= readable - spaces ||
+                 looksLikeNumberTable(input.data() + first, count, width)) &&
+                !isFormatRecord(input, std::size_t(first), std::size_t(last), width)) {
                 found.push_back({std::min(at / 64, lastChunk + 1), first, last, width});
             }
         }

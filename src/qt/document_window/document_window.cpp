@@ -112,6 +112,16 @@ QString DocumentWindow::scanNote() const {
     return scanEnd->text();
 }
 
+void DocumentWindow::offerSalvage(std::function<void()> salvage) {
+    auto* button = new QPushButton(QStringLiteral("Text &retten"), this);
+    button->setObjectName(QStringLiteral("TextRetten"));
+    button->setToolTip(QStringLiteral(
+        "Liest die Datei noch einmal ganz und rettet ihren Text in ein neues Dokument: auch "
+        "16-Bit-Text und den Text beschädigter Dateien."));
+    statusBar()->insertWidget(1, button);
+    connect(button, &QPushButton::clicked, this, [salvage = std::move(salvage)] { salvage(); });
+}
+
 void DocumentWindow::setDialogs(std::unique_ptr<DocumentDialogs> replacement) {
     dialogs = std::move(replacement);
 }

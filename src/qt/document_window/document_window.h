@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -37,6 +38,9 @@ class DocumentWindow : public QMainWindow {
     // many lines as it needs; a passing note covers it while it shows.
     void showScanNote(const QString& text);
     QString scanNote() const;
+    // „Text retten“ beside the note, for a scan that kept nothing or stopped at a NUL near
+    // its start: `salvage` reads the file again in the salvage mode into a new document.
+    void offerSalvage(std::function<void()> salvage);
 
     TextView& editor() { return *view; }
     // The document's text, to fill while the window is hidden.

@@ -109,6 +109,12 @@ void DocumentWindowOutput::showNote(const std::string& text) {
     }
 }
 
+void DocumentWindowOutput::offerSalvage(std::function<void()> salvage) {
+    if (window) {
+        window->offerSalvage(std::move(salvage));
+    }
+}
+
 namespace {
 
 DocumentWindow* newWindow(int number) {

@@ -27,6 +27,7 @@ class DocumentWindowOutput final : public OutputDocument {
     void expectMoreBytes(std::size_t bytes) override;
     Status reveal() override;
     void showNote(const std::string& text) override;
+    void offerSalvage(std::function<void()> salvage) override;
 
   private:
     QPointer<DocumentWindow> window;

@@ -19,6 +19,8 @@
 #include "qt/main_window/file_open_dialog.h"
 #include "qt/main_window/fitted_indicator_style.h"
 #include "qt/main_window/window_seams.h"
+#include "recovery/salvage_file.h"
+#include "scan/scan_summary_text.h"
 
 namespace lumvex {
 namespace {
@@ -75,6 +77,22 @@ std::optional<QString> draggedFile(const QMimeData* data) {
 
 }  // namespace
 
+// The salvage mode with the same bar, event passes and busy note as a scan.
+class Form1::SalvageScan final : public FileScan {
+  public:
+    explicit SalvageScan(Form1& form) : form(form) {}
+
+    ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override {
+        ForwardingDocument output(document, [this] { form.closeBusyNote(); });
+        auto result = recovery::salvageFile(path, output, *form.progress, *form.pump);
+        form.closeBusyNote();
+        return result;
+    }
+
+  private:
+    Form1& form;
+};
+
 Form1::Form1(PreparingDocumentFactory& documents, QWidget* parent)
     : QMainWindow(parent),
       commonDialog1(std::make_unique<FileOpenDialog>(this)),
@@ -89,6 +107,7 @@ Form1::Form1(PreparingDocumentFactory& documents, QWidget* parent)
     openCommand =
         std::make_unique<OpenCommand>(*commonDialog1, documents, static_cast<FileScan&>(*this),
                                       static_cast<UserMessages&>(*this));
+    salvageScan = std::make_unique<SalvageScan>(*this);
     load();
     setAcceptDrops(true);
     resize(178, 168 + menuBar()->sizeHint().height());
@@ -164,6 +183,14 @@ void Form1::openFile(const QString& path) {
     prepareNextDocument();
 }
 
+void Form1::salvageFile(const std::filesystem::path& path) {
+    if (closing) {
+        return;
+    }
+    outcome = openCommand->runFor(path, *salvageScan);
+    prepareNextDocument();
+}
+
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
     if (draggedFile(event->mimeData())) {
         event->acceptProposedAction();
@@ -195,6 +222,13 @@ ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& doc
     ForwardingDocument output(document, [this] { closeBusyNote(); });
     auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
     closeBusyNote();  // also when the scan failed or the window is closing
+    if (result.end == ScanEnd::Finished && result.status && salvageMayHelp(result.summary)) {
+        document.offerSalvage([form = QPointer<Form1>(this), path] {
+            if (form) {
+                form->salvageFile(path);
+            }
+        });
+    }
     return result;
 }
 

@@ -38,6 +38,9 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     // The open command for a file named from outside, without the dialog: a file dropped
     // on the window or given on the command line.
     void openFile(const QString& path);
+    // „Text retten“ of a document: the file read again in the salvage mode, into a new
+    // document, as the open command does.
+    void salvageFile(const std::filesystem::path& path);
 
   private slots:
     void open();
@@ -48,6 +51,8 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    class SalvageScan;
+
     void createControls();
     void createMenu();
     void load();
@@ -68,6 +73,7 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     std::unique_ptr<ProgressBarSink> progress;
     std::unique_ptr<QtEventPump> pump;
     std::unique_ptr<OpenCommand> openCommand;
+    std::unique_ptr<SalvageScan> salvageScan;
     ScanPacing pacing;
     QPointer<QMessageBox> busyNote;
     OpenOutcome outcome = OpenOutcome::Cancelled;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -287,6 +288,67 @@ class Form1Test : public QObject {
                  QString("Gelesen: Byte 1.537 bis 1.537 von 1.540, 1 Zeichen übernommen, beendet "
                          "beim NUL-Byte an Position 1.538. „Footer entfernen“ hat das Lesen dort "
                          "beendet."));
+    }
+
+    // A file of 16-bit text: the scan stops at the NUL after its first letter, and the
+    // note offers the salvage mode, which reads the text into the next document.
+    void textRettenOpensTheSalvagedText() {
+        std::u16string const words = u"Größe und Weite des Textes";
+        std::string bytes(1536, 'H');
+        for (char16_t unit : words) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        auto form = formFor(writeInput("utf16.bin", bytes));
+        trigger(*form, "ÖffnenMnu");
+        auto shown = visibleDocuments();
+        QCOMPARE(shown.size(), 1);
+        auto* button = shown[0]->findChild<QPushButton*>("TextRetten");
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->text(), QString("Text &retten"));  // Alt+R
+
+        button->click();
+        QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
+        auto both = visibleDocuments();
+        QCOMPARE(both.size(), 2);
+        auto* salvaged = both[0] == shown[0] ? both[1] : both[0];
+        QVERIFY(salvaged->windowTitle().startsWith("Dokument2"));
+        QCOMPARE(salvaged->editor().text(), u"\nGröße und Weite des Textes\n");
+        QVERIFY(salvaged->scanNote().startsWith("Text gerettet: 26 Zeichen aus 1.588 Bytes"));
+        QCOMPARE(form->findChild<QProgressBar*>("ProgressBar1")->value(), 0);
+        // A salvage that keeps text offers nothing more.
+        QVERIFY(salvaged->findChild<QPushButton*>("TextRetten") == nullptr);
+    }
+
+    // The salvage shows its progress and ends like a scan when the window closes: a file of
+    // 16-bit text, several blocks long, whose scan stops at once.
+    void closingDuringTheSalvageStopsItAndShowsNothingMore() {
+        std::string bytes(1536, 'H');
+        for (int i = 0; bytes.size() < (6u << 20); ++i) {
+            for (char c : std::string("Absatz über Absatz ") + std::to_string(i) + "\r") {
+                bytes += c;
+                bytes += '\0';
+            }
+        }
+        auto form = formFor(writeInput("long_utf16.bin", bytes));
+        trigger(*form, "ÖffnenMnu");
+        auto shown = visibleDocuments();
+        QCOMPARE(shown.size(), 1);
+        auto* button = shown[0]->findChild<QPushButton*>("TextRetten");
+        QVERIFY(button != nullptr);
+        auto* raw = form.get();
+        duringScan(*form, 30, [raw] { raw->close(); });
+        button->click();
+        QCOMPARE(form->lastOutcome(), OpenOutcome::ProgramEnding);
+        QCOMPARE(visibleDocuments().size(), 1);  // the salvage's document was discarded
+    }
+
+    void aScanThatKeptTextOffersNoSalvage() {
+        auto form = formFor(writeInput("text.bin", std::string(4000, 'x')));
+        trigger(*form, "ÖffnenMnu");
+        auto shown = visibleDocuments();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0]->findChild<QPushButton*>("TextRetten") == nullptr);
     }
 
     void nextDocumentIsBuiltAheadWhileIdle() {
