@@ -353,6 +353,14 @@ int main(int argc, char* argv[]) {
         openMs, static_cast<double>(full.units) / (1 << 20), touchMs, ansiMs,
         openMs / (touchMs + ansiMs));
     std::fflush(stdout);
+    // The rows are counted while the window is idle, on its thread; find and save are
+    // measured after that, on their own.
+    auto const counting = Clock::now();
+    while (!window->editor().rowsExact() && msSince(counting) < 300000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    std::printf("  rows counted while idle after the open: %.1f ms\n", msSince(counting));
+    std::fflush(stdout);
     QString const needle = QString::fromLatin1(kNeedle);
     for (bool const matchCase : {true, false}) {
         Timed grep;
