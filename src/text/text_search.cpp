@@ -355,25 +355,50 @@ ReplacedText replaceAllIn(const TextSnapshot& text, std::u16string_view needle,
     auto const count = needle.size();
     auto const total = text.size() - matches.size() * count + matches.size() * with.size();
     // One pass into a store of its own: as fast as copying the text, and one piece however
-    // many matches there are.
-    auto result = std::make_shared<TextStore>();
-    auto* out = result->room(total).data();
-    auto const put = [&](std::u16string_view stretch) {
-        std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
-        out += stretch.size();
+    // many matches there are. Where the text and the replacement are all characters of
+    // Windows-1252, the result stays a byte a character, as the scanned text was.
+    auto const fits = [](const char16_t* units, std::size_t length) {
+        return std::all_of(units, units + length,
+                           [](char16_t unit) { return windows1252ByteOf(unit) >= 0; });
+    };
+    bool asBytes = fits(with.data(), with.size());
+    for (auto const& stretch : text.stretches()) {
+        asBytes = asBytes && (stretch.isBytes() || fits(stretch.units, stretch.length));
+    }
+    auto result =
+        std::make_shared<TextStore>(asBytes ? TextStore::Kind::Bytes : TextStore::Kind::Units);
+    char16_t* out = asBytes ? nullptr : result->room(total).data();
+    std::uint8_t* outBytes = asBytes ? result->byteRoom(total).data() : nullptr;
+    auto const putUnits = [&](const char16_t* units, std::size_t length) {
+        if (asBytes) {
+            for (std::size_t i = 0; i < length; ++i) {
+                *outBytes++ = static_cast<std::uint8_t>(windows1252ByteOf(units[i]));
+            }
+        } else {
+            out = std::copy_n(units, length, out);
+        }
+    };
+    auto const put = [&](const TextStretch& stretch) {
+        if (!stretch.isBytes()) {
+            putUnits(stretch.units, stretch.length);
+        } else if (asBytes) {
+            outBytes = std::copy_n(stretch.bytes, stretch.length, outBytes);
+        } else {
+            out = copyUtf16(stretch, out);
+        }
     };
     // Copied a window at a time, so that a cancel is never far away.
     auto const copy = [&](std::size_t from, std::size_t to) {
         for (; from < to && !stopped(control); from += std::min(kWindow, to - from)) {
             auto const end = from + std::min(kWindow, to - from);
-            text.forEachStretch(from, end, put);
+            text.forEachPiece(from, end, put);
             advance(control, end - from);
         }
     };
     std::size_t at = 0;
     for (auto const match : matches) {
         copy(at, match);
-        put(with);
+        putUnits(with.data(), with.size());
         at = match + count;
     }
     copy(at, text.size());

@@ -206,6 +206,45 @@ TEST(TextSearch, BytesAndUnitsSearchAlike) {
     }
 }
 
+// "Alle ersetzen" keeps the text a byte a character where the text and the replacement are
+// all characters of Windows-1252 (typed ones too), and goes to UTF-16 where they are not.
+TEST(TextSearch, ReplaceAllKeepsBytesWhereTheyHoldTheResult) {
+    struct Case {
+        std::u16string with;
+        bool typedOutside;  // a typed character that no byte holds
+        bool bytes;
+    };
+    const Case cases[] = {
+        {u"\u20ACuro", false, true},  // the euro sign is the byte 0x80
+        {u"\u03A9", false, false},    // Greek omega: no byte
+        {u"x", true, false},
+    };
+    for (auto const& c : cases) {
+        TextBuffer buffer;
+        const std::uint8_t scanned[] = {'G', 'r', 0xFC, 0xDF, 'e',  ' ', 0x81,
+                                        ' ', 'G', 'r',  0xFC, 0xDF, 'e'};
+        buffer.appendBytes(scanned);
+        std::u16string text;
+        for (auto const byte : scanned) {
+            text += windows1252Table()[byte];
+        }
+        auto const typed = c.typedOutside ? u"\u4E2D" : u"\u2026";  // 0x85 in the code page
+        ASSERT_TRUE(buffer.replace(6, 0, typed));
+        text.insert(6, typed);
+        std::size_t replaced = 0;
+        ASSERT_TRUE(replaceAll(buffer, u"Gr\u00FC\u00DFe", c.with, {}, replaced));
+        EXPECT_EQ(replaced, 2u);
+        for (auto at = text.find(u"Gr\u00FC\u00DFe"); at != std::u16string::npos;
+             at = text.find(u"Gr\u00FC\u00DFe", at + c.with.size())) {
+            text.replace(at, 5, c.with);
+        }
+        expectSame(buffer, text, 0);
+        auto const snapshot = buffer.snapshot();
+        ASSERT_EQ(snapshot.stretches().size(), 1u);
+        EXPECT_EQ(snapshot.stretches()[0].isBytes(), c.bytes);
+    }
+}
+
 TEST(TextSearch, ReplaceAllIsOneStepToUndoAndRedo) {
     TextBuffer buffer;
     std::u16string const start = u"der Text, der Tag\r\nder\nOder der";
