@@ -28,6 +28,10 @@ LUMVEX_TEST_PACKAGES=(libreoffice-writer-nogui libreoffice-calc-nogui libreoffic
 # What the window needs: Qt 6 widgets and test library, Qt's German texts and a font.
 LUMVEX_QT_PACKAGES=(qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 
+# The window's tests on an X display as a user drives it: a virtual X server, a window
+# manager, keys and clicks, and a look at the windows shown.
+LUMVEX_DISPLAY_TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils)
+
 # The Windows cross build and its tests under Wine: mingw-w64, GoogleTest's sources to
 # build for the target, zlib for the target, Wine, and a virtual X server for tests that need
 # a display.

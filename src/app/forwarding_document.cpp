@@ -59,6 +59,12 @@ void ForwardingDocument::showNote(const std::string& text) {
     }
 }
 
+void ForwardingDocument::setSource(const std::filesystem::path& file) {
+    if (document != nullptr) {
+        document->setSource(file);
+    }
+}
+
 void ForwardingDocument::discard(Error reason) {
     discarded = std::move(reason);
     document = nullptr;

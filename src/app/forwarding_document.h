@@ -34,6 +34,7 @@ class ForwardingDocument : public OutputDocument {
     // Runs `beforeReveal`, then shows the document.
     Status reveal() override;
     void showNote(const std::string& text) override;
+    void setSource(const std::filesystem::path& file) override;
 
     // Lets go of the document at once (an owned one is destroyed, and so discarded if it
     // was never shown). From then on nothing reaches it: calls that can fail fail with

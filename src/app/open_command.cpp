@@ -48,6 +48,7 @@ OpenOutcome OpenCommand::runOnce(std::optional<std::filesystem::path> path, File
         messages.showError(created.status.error().message());
         return OpenOutcome::Failed;
     }
+    created.document->setSource(*path);
     // The document is discarded when `created` goes out of scope unless the scan revealed it.
     auto const result = scan.scan(*path, *created.document);
     if (result.end == ScanEnd::ProgramEnding) {

@@ -56,6 +56,10 @@ WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, Atom
             // Bytes as they are, or by table: never widened to UTF-16 on the way. Saved as
             // Windows-1252, the scanned text is written straight from where it is kept.
             if (part.isBytes() && format == SaveFormat::AnsiText) {
+                // A high surrogate waiting before them has no low one after it.
+                if (auto status = writeUpTo(encoder.finish(buffer.get())); !status) {
+                    return status;
+                }
                 return file.write({reinterpret_cast<const char*>(part.bytes), part.length});
             }
             return writeUpTo(

@@ -66,11 +66,7 @@ char* TextEncoder::encode(std::span<const std::uint8_t> bytes, char* out) {
     if (bytes.empty()) {
         return out;
     }
-    if (waiting != 0) {  // no low surrogate follows it
-        waiting = 0;
-        ++lost;
-        out = putUtf8(out, kReplacement);
-    }
+    out = finish(out);  // a high surrogate waiting here has no low one after it
     // Every character of the code page comes back to its byte.
     if (format == SaveFormat::AnsiText) {
         std::memcpy(out, bytes.data(), bytes.size());
@@ -83,7 +79,11 @@ char* TextEncoder::finish(char* out) {
     if (waiting != 0) {
         waiting = 0;
         ++lost;
-        out = putUtf8(out, kReplacement);
+        if (format == SaveFormat::AnsiText) {
+            *out++ = '?';
+        } else {
+            out = putUtf8(out, kReplacement);
+        }
     }
     return out;
 }
@@ -132,12 +132,29 @@ char* TextEncoder::encodeAnsi(std::u16string_view text, char* out) {
     auto const* in = text.data();
     std::size_t const count = text.size();
     std::size_t i = 0;
+    // Every character beyond the BMP is one "?", also when its pair was cut between parts;
+    // each half of a broken pair is one too.
+    if (waiting != 0 && count > 0) {
+        i = isLowSurrogate(in[0]) ? 1 : 0;
+        waiting = 0;
+        ++lost;
+        *out++ = '?';
+    }
     while (i < count) {
         auto const ascii = copyAscii(in + i, count - i, out);
         i += ascii;
         out += ascii;
         while (i < count && in[i] >= 0x80) {
-            auto const byte = bytes[in[i]];
+            char16_t const c = in[i];
+            if (isHighSurrogate(c) && i + 1 == count) {
+                waiting = c;
+                ++i;
+                break;
+            }
+            if (isHighSurrogate(c) && isLowSurrogate(in[i + 1])) {
+                ++i;  // the pair is one character
+            }
+            auto const byte = bytes[c];  // 0 for either half of a pair
             lost += byte == 0 ? 1 : 0;
             *out++ = byte == 0 ? '?' : static_cast<char>(byte);
             ++i;
@@ -185,8 +202,8 @@ void UnsavableCounter::count(std::u16string_view text) {
             break;
         }
         char16_t const c = in[i];
-        if (format == SaveFormat::AnsiText) {
-            lost += holds(c) ? 0 : 1;  // a surrogate is two characters it cannot hold
+        if (format == SaveFormat::AnsiText && !isHighSurrogate(c) && !isLowSurrogate(c)) {
+            lost += holds(c) ? 0 : 1;
         } else if (isHighSurrogate(c) && i + 1 == count) {
             waiting = c;
         } else if (isHighSurrogate(c) && isLowSurrogate(in[i + 1])) {

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/exit_signals.h"
 #include "qt/document_window/document_window_output.h"
@@ -47,8 +49,9 @@ int main(int argc, char* argv[]) {
     lumvex::useIconCachingStyle();
     lumvex::useGermanEverywhere(application);
     // `lumvex FILE`, as a file manager starts it: the file is opened as if chosen in the
-    // dialog. Qt has taken its own options out of the arguments by now.
-    auto const start = lumvex::readStartArguments(QApplication::arguments());
+    // dialog. Qt has taken its own options out of `argv` by now; the bytes are read from
+    // there, since the decoded `arguments()` lose those of a name that is not UTF-8.
+    auto const start = lumvex::readStartArguments(std::vector<std::string>(argv, argv + argc));
     if (start.tooMany) {
         std::fputs("lumvex: Bitte geben Sie höchstens eine Datei an.\n", stderr);
         return 2;

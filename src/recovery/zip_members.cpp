@@ -310,8 +310,10 @@ std::size_t ZipMemberReader::take(const std::uint8_t* p, std::size_t size, bool 
             if (at > p + limit) {
                 at = p + limit;
             }
-            if (at == p + limit && storedLeft > size && !last) {
-                at = std::max(p, at - std::min<std::size_t>(limit, 3));  // may start a record
+            // The last three bytes may start a record that only the next bytes show, also where
+            // the member's size ends among them: they wait for those, however the reads cut.
+            if (!last) {
+                at = std::min(at, available - std::min<std::size_t>(size, 3));
             }
             auto const count = std::size_t(at - p);
             decoded(p, count);

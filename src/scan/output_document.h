@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -47,6 +48,10 @@ class OutputDocument {
 
     // Shows the document to the user.
     virtual Status reveal() = 0;
+
+    // Before the first append: the file the text comes from, for documents that propose
+    // a place to save it (its folder). Others ignore it.
+    virtual void setSource(const std::filesystem::path& /*file*/) {}
 
     // After the reveal: a German line on how the text came about (UTF-8), for documents
     // that have a place to show it, such as a status bar. Others ignore it.

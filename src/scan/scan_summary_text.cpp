@@ -9,6 +9,11 @@ std::string bytesRead(const ScanSummary& summary) {
            germanNumber(summary.length);
 }
 
+// "1 Byte", "2 Bytes": a count with its noun in the right number.
+std::string counted(std::int64_t value, const char* one, const char* many) {
+    return germanNumber(value) + " " + (value == 1 ? one : many);
+}
+
 std::string howItEnded(const ScanSummary& summary) {
     if (summary.stoppedAtNul()) {
         return "beendet beim NUL-Byte an Position " + germanNumber(summary.nulPosition);
@@ -39,8 +44,8 @@ std::string describeScanEnd(const ScanSummary& summary) {
         if (summary.length == 0) {
             return "Nichts gelesen: Die Datei ist leer.";
         }
-        return "Nichts gelesen: Die Datei hat " + germanNumber(summary.length) +
-               " Bytes, das Lesen beginnt bei Byte " + germanNumber(summary.start) + ".";
+        return "Nichts gelesen: Die Datei hat " + counted(summary.length, "Byte", "Bytes") +
+               ", das Lesen beginnt bei Byte " + germanNumber(summary.start) + ".";
     }
     auto const characters =
         summary.kept == 1 ? std::string("1 Zeichen") : germanNumber(summary.kept) + " Zeichen";
@@ -59,8 +64,8 @@ std::string scanEndHint(const ScanSummary& summary, bool wroteNothing) {
     }
     std::string text = wroteNothing ? "Hinweis: Die Ausgabe ist leer" : "Hinweis: Wenig gelesen";
     if (summary.handled == 0) {
-        text += " (die Datei hat " + germanNumber(summary.length) +
-                " Bytes, das Lesen beginnt bei Byte " + germanNumber(summary.start) + ").";
+        text += " (die Datei hat " + counted(summary.length, "Byte", "Bytes") +
+                ", das Lesen beginnt bei Byte " + germanNumber(summary.start) + ").";
     } else {
         text += " (gelesen: " + bytesRead(summary) + ", " + howItEnded(summary) + ").";
     }

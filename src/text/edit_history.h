@@ -31,6 +31,8 @@ class EditHistory {
     // Returns whether older steps or undone ones were let go, whose pieces may have
     // been the last to point into a store.
     bool record(EditStep step, bool typing);
+    // The typing so far is a step of its own: what is typed next starts a new one.
+    void endTyping() { lastWasTyping = false; }
     void clear();
 
     bool canUndo() const { return !done.empty(); }

@@ -7,6 +7,19 @@
 namespace lumvex {
 namespace {
 
+bool isLineBreak(char16_t unit) {
+    return unit == u'\r' || unit == u'\n';
+}
+
+bool isBlank(char16_t unit) {
+    return unit == u' ' || unit == u'\t' || unit == u'\u00A0' || unit == u'\u3000';
+}
+
+// Whether a key typed right after `before` starts a new step to undo.
+bool startsTypingStep(char16_t before, char16_t typed) {
+    return isLineBreak(typed) || isLineBreak(before) || (isBlank(before) && !isBlank(typed));
+}
+
 // Typed and pasted text goes to blocks of this many units (512 KiB); a larger paste
 // gets a block of its own size.
 constexpr std::size_t kTypingBlock = std::size_t{1} << 18;
@@ -241,6 +254,21 @@ std::size_t TextBuffer::lineEnd(std::size_t line) const {
     return end;
 }
 
+std::u16string_view TextBuffer::lineEndingNear(std::size_t position) const {
+    auto line = lineOf(std::min(position, size()));
+    if (line + 1 >= lineCount()) {
+        if (line == 0) {
+            return u"\n";
+        }
+        --line;  // the last line has no break of its own
+    }
+    auto const end = lineEnd(line);
+    if (at(end) == u'\n') {
+        return u"\n";
+    }
+    return end + 1 < size() && at(end + 1) == u'\n' ? u"\r\n" : u"\r";
+}
+
 std::size_t TextBuffer::lineOf(std::size_t position) const {
     position = std::min(position, size());
     if (position == 0) {
@@ -377,9 +405,15 @@ Status TextBuffer::replace(std::size_t position, std::size_t count, std::u16stri
         if (!with.empty()) {
             inserted = addText(with);
         }
+        if (typed && !with.empty() && startsTypingStep(lastTyped, with.front())) {
+            history.endTyping();
+        }
         auto removed = splice(position, count, {&inserted, with.empty() ? 0u : 1u});
         if (history.record({position, with.size(), std::move(removed)}, typed)) {
             releaseUnusedStores();
+        }
+        if (typed && !with.empty()) {
+            lastTyped = with.back();
         }
     } catch (const std::bad_alloc&) {
         forget();

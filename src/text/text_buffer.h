@@ -76,11 +76,19 @@ class TextBuffer {
     // Where the line's own text ends, before its line break.
     std::size_t lineEnd(std::size_t line) const;
     std::size_t lineOf(std::size_t position) const;
+    // The line break that a new line made at `position` takes: the one that ends the line
+    // holding `position`, or, where that line has none, the one before it; LF in a text
+    // without breaks. CR LF, LF or CR, as the document has them.
+    std::u16string_view lineEndingNear(std::size_t position) const;
 
-    // Replaces `count` characters at `position` with `with`, as one step to undo; typing
-    // (one character after another) merges into the step before.
+    // Replaces `count` characters at `position` with `with`, as one step to undo. Typing
+    // (one key after another, right where the last one left off) merges into the step
+    // before, as desktop editors group it: a new step starts with a word typed after a
+    // blank, and with a line break and what follows it.
     Status replace(std::size_t position, std::size_t count, std::u16string_view with,
                    bool typing = false);
+    // Ends the step that typing is adding to, as a cursor move or a pause in typing does.
+    void endTypingGroup() { history.endTyping(); }
     // Puts the whole text of `whole` in place of the whole text, as one step to undo:
     // "Alle ersetzen" with a result made from a snapshot of the text as it is now.
     Status replaceWhole(std::shared_ptr<TextStore> whole);
@@ -120,6 +128,7 @@ class TextBuffer {
     EditHistory history;
     TextStore* filling = nullptr;  // where the last `room` was made
     TextStore* typing = nullptr;   // the fixed block that edits write to
+    char16_t lastTyped = 0;        // the last unit typed, for grouping typing into steps
     std::size_t changes = 0;
 
     // The piece read last, so that reading along the text or its lines stays cheap.

@@ -48,6 +48,9 @@ class StandInFactory final : public DocumentFactory {
         ~TrackedDocument() override { --owner.alive; }
         Status append(std::u16string_view text) override { return inner.append(text); }
         Status reveal() override { return inner.reveal(); }
+        void setSource(const std::filesystem::path& file) override {
+            owner.sources.push_back(file.string());
+        }
         StandInFactory& owner;
         RecordingDocument inner;
     };
@@ -55,6 +58,7 @@ class StandInFactory final : public DocumentFactory {
     Log& log;
     std::optional<Error> failure;
     int alive = 0;
+    std::vector<std::string> sources;  // what each document was told it is read from
 };
 
 class StandInScan final : public FileScan {
@@ -94,6 +98,7 @@ class OpenCommandTest : public ::testing::Test {
 TEST_F(OpenCommandTest, RunsDialogThenDocumentThenScan) {
     EXPECT_EQ(command.run(), OpenOutcome::Revealed);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"dialog", "create", "scan /data/input.bin"}));
+    EXPECT_EQ(factory.sources, std::vector<std::string>{"/data/input.bin"});
     EXPECT_FALSE(command.isRunning());
 }
 

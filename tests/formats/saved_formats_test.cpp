@@ -37,6 +37,14 @@ TEST(TextEncoding, PlainTextFormats) {
          std::string("a\0\x01\r\n", 5), 0},
         {"ansi unassigned byte round trips", u"\u0081", SaveFormat::AnsiText, "\x81", 0},
         {"ansi cannot hold Greek", u"a\u03A9", SaveFormat::AnsiText, "a?", 1},
+        // One character beyond the BMP is one replacement, not one per UTF-16 unit.
+        {"ansi emoji is one character", u"\U0001F600", SaveFormat::AnsiText, "?", 1},
+        {"ansi lone surrogates, one each",
+         std::u16string(u"\xD83D"
+                        u"a"
+                        u"\xDE00",
+                        3),
+         SaveFormat::AnsiText, "?a?", 2},
         {"utf8 two and three bytes", u"\u00E4\u20AC", SaveFormat::Utf8Text, "\xC3\xA4\xE2\x82\xAC",
          0},
         {"utf8 surrogate pair", u"\U0001F600", SaveFormat::Utf8Text, "\xF0\x9F\x98\x80", 0},
@@ -56,7 +64,12 @@ std::string plainReference(std::u16string_view text, SaveFormat format, std::siz
     lost = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char16_t const c = text[i];
-        if (format == SaveFormat::AnsiText) {
+        if (format == SaveFormat::AnsiText && isHighSurrogate(c) && i + 1 < text.size() &&
+            isLowSurrogate(text[i + 1])) {
+            ++lost;  // one character, one replacement
+            out += '?';
+            ++i;
+        } else if (format == SaveFormat::AnsiText) {
             int byte = -1;
             for (int b = 0; b < 256; ++b) {
                 byte = windows1252Table()[static_cast<std::size_t>(b)] == c ? b : byte;

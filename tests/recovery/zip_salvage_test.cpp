@@ -225,6 +225,22 @@ TEST(ZipSalvage, AStoredMemberWhoseSizeDamageEnlargedEndsAtTheNextRecord) {
     EXPECT_EQ(salvageBytes(zip.bytes, 1000), u"danach\n");
 }
 
+// A size that ends within the next record's signature: however the reads cut the bytes there,
+// the member ends before the signature.
+TEST(ZipSalvage, AStoredSizeEndingInTheNextSignatureEndsBeforeItForReadsOfAnySize) {
+    std::string const text = "<w:p><w:t>vorne</w:t></w:p>";
+    auto const zip = buildZip(
+        {{"word/document.xml", text, true, false}, {"content.xml", "<text:p>danach</text:p>"}});
+    for (std::uint8_t more : {1, 2, 3}) {
+        auto damaged = zip.bytes;
+        damaged[18] = static_cast<std::uint8_t>(text.size() + more);
+        for (std::size_t read = 1; read <= damaged.size(); ++read) {
+            ASSERT_EQ(salvageBytes(damaged, read), u"vorne\ndanach\n")
+                << int(more) << " bytes more, reads of " << read;
+        }
+    }
+}
+
 TEST(ZipSalvage, AMemberThatStopsDecodingGivesItsTextUpToThereAndTheSearchGoesOn) {
     auto entries = documentEntries();
     entries[2].data = paragraphs("Absatz", 3000);
@@ -326,13 +342,17 @@ TEST(ZipSalvage, FuzzChecksHoldForEachShapeOfInput) {
     std::string const xml =
         "<w:p><w:t>Gr\xC3\xB6\xC3\x9F"
         "e &amp; Weite</w:t></w:p>";
+    using namespace std::string_literals;  // the inputs hold zero bytes
     for (auto const& c : {
-             Case{"plain bytes", "\x00text in a file, not in a zip\x00\x01"},
-             Case{"deflated member", std::string("\x01\x00\x80\x00") + xml},
-             Case{"stored member with a descriptor", std::string("\x07\x04\x80\x00") + xml},
-             Case{"cut in the member", std::string("\x09\x00\x50\x00") + xml},
-             Case{"garbled in the member", std::string("\x11\x04\x48\x05") + xml},
-             Case{"bytes in front", std::string("\x21\x02\x00\x21") + xml},
+             Case{"plain bytes", "\x00text in a file, not in a zip\x00\x01"s},
+             Case{"deflated member", "\x01\x00\x80\x00"s + xml},
+             Case{"stored member with a descriptor", "\x07\x04\x80\x00"s + xml},
+             Case{"cut in the member", "\x09\x00\x50\x00"s + xml},
+             Case{"garbled in the member", "\x11\x04\x48\x05"s + xml},
+             Case{"bytes in front", "\x21\x02\x00\x21"s + xml},
+             // A stored member's size garbled to 3 bytes more than its data: the next
+             // record's signature straddled the end of that size.
+             Case{"stored size just past the next record", "\x33\x20\x0a\x68\x75\x00\x03"s},
          }) {
         auto const file = fileFromFuzzInput(reinterpret_cast<const std::uint8_t*>(c.input.data()),
                                             c.input.size());

@@ -51,6 +51,11 @@ TEST(ScanSummary, TellsWhereTheScanReadAndWhyItEnded) {
                   {true, true, true},
                   {1000, 1537, 0, 0, 0},
                   "Nichts gelesen: Die Datei hat 1.000 Bytes, das Lesen beginnt bei Byte 1.537."},
+             Case{"one byte, shorter than the header",
+                  "x",
+                  {true, true, true},
+                  {1, 1537, 0, 0, 0},
+                  "Nichts gelesen: Die Datei hat 1 Byte, das Lesen beginnt bei Byte 1.537."},
              Case{"empty",
                   "",
                   {false, true, true},
@@ -93,6 +98,8 @@ TEST(ScanSummary, CommandLineHintOnlyWhenTheOutputIsEmptyOrTheNulStopCameBeforeA
             EXPECT_TRUE(contains(hint, "--keep-footer") && contains(hint, "--recover")) << hint;
         }
     }
+    EXPECT_TRUE(contains(scanEndHint({1, 1537, 0, 0, 0}, true), "(die Datei hat 1 Byte, "));
+    EXPECT_TRUE(contains(scanEndHint({2, 1537, 0, 0, 0}, true), "(die Datei hat 2 Bytes, "));
     EXPECT_EQ(germanNumber(1234567), "1.234.567");
     EXPECT_EQ(germanNumber(999), "999");
 }

@@ -129,6 +129,60 @@ TEST(EditHistory, TypingIsOneStepAndStaysOnePiece) {
     EXPECT_FALSE(buffer.canUndo());
 }
 
+// Typing is grouped as desktop editors group it: a new step starts where a word starts
+// after a blank, at a line break and after it, and where the typing was ended (a cursor
+// move or a pause). Each row types its text one key at a time (a line break is one key)
+// and lists what each undo takes away, the last typed first.
+TEST(EditHistory, TypingStepsEndAtWordsLinesAndWhereTheTypingWasEnded) {
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> keys;  // "|" ends the typing there
+        std::vector<std::u16string> undone;
+    };
+    auto const keysOf = [](std::u16string_view typed) {
+        std::vector<std::u16string> keys;
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            if (typed.substr(i, 2) == u"\r\n") {
+                keys.emplace_back(u"\r\n");
+                ++i;
+            } else {
+                keys.emplace_back(1, typed[i]);
+            }
+        }
+        return keys;
+    };
+    const Case cases[] = {
+        {"words and lines",
+         keysOf(u" eins\nzwei zwei\ndrei"),
+         {u"drei", u"\n", u"zwei", u"zwei ", u"\n", u"eins", u" "}},
+        {"blanks stay with the word before", keysOf(u"ab  \tcd"), {u"cd", u"ab  \t"}},
+        {"CR LF is one break", keysOf(u"a\r\nb"), {u"b", u"\r\n", u"a"}},
+        {"signs belong to the word", keysOf(u"ja, gut."), {u"gut.", u"ja, "}},
+        {"ended typing", {u"a", u"b", u"|", u"c", u"d"}, {u"cd", u"ab"}},
+    };
+    for (auto const& c : cases) {
+        TextBuffer buffer;
+        buffer.append(u"Text");
+        buffer.clearHistory();
+        for (auto const& key : c.keys) {
+            if (key == u"|") {
+                buffer.endTypingGroup();
+            } else {
+                ASSERT_TRUE(buffer.replace(buffer.size(), 0, key, true)) << c.name;
+            }
+        }
+        std::vector<std::u16string> undone;
+        while (buffer.canUndo()) {
+            auto const before = buffer.copy(0, buffer.size());
+            RestoredText restored;
+            ASSERT_TRUE(buffer.undo(restored)) << c.name;
+            undone.push_back(before.substr(buffer.size()));
+        }
+        EXPECT_EQ(undone, c.undone) << c.name;
+        EXPECT_TRUE(buffer.copy(0, 100) == u"Text") << c.name;
+    }
+}
+
 // The history keeps pieces, never text: deleting most of a large text and undoing it
 // costs no copy, and the undone text comes back from where the scan put it.
 TEST(EditHistory, UndoOfALargeDeletionKeepsNoCopy) {

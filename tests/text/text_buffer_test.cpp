@@ -201,5 +201,31 @@ TEST(TextBuffer, ASnapshotKeepsItsTextWhateverTheDocumentDoes) {
     EXPECT_TRUE(joined(afterEdits) == edited);
 }
 
+// A new line takes the ending of the line it is made in, or of the line before where that
+// line has none: CR LF in Windows text, LF in Unix text, CR in old Mac text.
+TEST(TextBuffer, LineEndingNearAPositionIsTheDocumentsOwn) {
+    struct Case {
+        std::u16string_view text;
+        std::size_t position;
+        std::u16string_view ending;
+    };
+    const Case cases[] = {
+        {u"\neins\r\nzwei\r\ndrei", 6, u"\r\n"},   // in a CR LF line
+        {u"\neins\r\nzwei\r\ndrei", 14, u"\r\n"},  // the last line, ended by none
+        {u"\neins\r\nzwei\r\ndrei", 0, u"\n"},     // the empty first paragraph
+        {u"eins\nzwei", 7, u"\n"},
+        {u"eins\rzwei\r", 2, u"\r"},
+        {u"eins\r", 5, u"\r"},  // after the break: the line before it
+        {u"ohne Umbruch", 3, u"\n"},
+        {u"", 0, u"\n"},
+    };
+    for (auto const& c : cases) {
+        TextBuffer buffer;
+        buffer.append(c.text);
+        EXPECT_TRUE(buffer.lineEndingNear(c.position) == c.ending)
+            << std::string(c.text.begin(), c.text.end()) << " at " << c.position;
+    }
+}
+
 }  // namespace
 }  // namespace lumvex

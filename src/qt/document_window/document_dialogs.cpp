@@ -3,11 +3,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <array>
 
 #include "formats/save_name.h"
+#include "qt/document_window/access_keys.h"
+#include "qt/document_window/file_dialog_columns.h"
 #include "qt/document_window/goto_line_dialog.h"
 
 namespace lumvex {
@@ -54,13 +57,22 @@ SaveChoice QtDocumentDialogs::askSaveChanges(const QString& documentName) {
     return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
 }
 
-bool QtDocumentDialogs::confirmLossySave(std::size_t count, SaveFormat format) {
-    auto const text =
-        QStringLiteral(
-            "Das Dokument enthält %1 Zeichen, die im Format %2 nicht gespeichert werden "
-            "können. Sie werden durch ein Ersatzzeichen ersetzt.")
-            .arg(count)
+QString lossySaveQuestion(std::size_t count, SaveFormat format) {
+    if (count == 1) {
+        return QStringLiteral(
+                   "Das Dokument enthält 1 Zeichen, das im Format %1 nicht gespeichert werden "
+                   "kann. Es wird durch ein Ersatzzeichen ersetzt.")
             .arg(formatName(format));
+    }
+    return QStringLiteral(
+               "Das Dokument enthält %1 Zeichen, die im Format %2 nicht gespeichert werden "
+               "können. Sie werden durch ein Ersatzzeichen ersetzt.")
+        .arg(QLocale(QLocale::German, QLocale::Germany).toString(qulonglong(count)),
+             formatName(format));
+}
+
+bool QtDocumentDialogs::confirmLossySave(std::size_t count, SaveFormat format) {
+    auto const text = lossySaveQuestion(count, format);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Lumvex"), text, QMessageBox::NoButton,
                     owner);
     auto* save = box.addButton(QStringLiteral("Trotzdem speichern"), QMessageBox::AcceptRole);
@@ -78,12 +90,16 @@ std::optional<SaveTarget> QtDocumentDialogs::chooseSaveTarget(const SaveTarget& 
             selected = filters.back();
         }
     }
-    auto const path = QFileDialog::getSaveFileName(owner, QStringLiteral("Speichern unter"),
-                                                   QString::fromStdString(current.path),
-                                                   filters.join(";;"), &selected);
-    if (path.isEmpty()) {
+    QFileDialog dialog(owner, QStringLiteral("Speichern unter"),
+                       QString::fromStdString(current.path), filters.join(";;"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectNameFilter(selected);
+    fitFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
+    auto const path = dialog.selectedFiles().first();
+    selected = dialog.selectedNameFilter();
     auto chosen = current.format;
     for (auto const& entry : kFilters) {
         if (selected == QString::fromUtf8(entry.filter)) {
@@ -112,13 +128,15 @@ std::optional<std::size_t> QtDocumentDialogs::askLineNumber(std::size_t current,
 }
 
 std::optional<QFont> QtDocumentDialogs::chooseFont(const QFont& current) {
-    bool ok = false;
-    auto const font = QFontDialog::getFont(&ok, current, owner, QStringLiteral("Schriftart"),
-                                           QFontDialog::MonospacedFonts);
-    if (!ok) {
+    QFontDialog dialog(owner);
+    dialog.setOptions(QFontDialog::MonospacedFonts);
+    dialog.setCurrentFont(current);
+    dialog.setWindowTitle(QStringLiteral("Schriftart"));
+    giveUniqueAccessKeys(dialog);  // the German texts give G and S twice
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return font;
+    return dialog.selectedFont();
 }
 
 void QtDocumentDialogs::showError(const QString& message) {

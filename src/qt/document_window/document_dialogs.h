@@ -28,6 +28,10 @@ class DocumentDialogs {
     virtual void showError(const QString& message) = 0;
 };
 
+// The question before a save that replaces `count` characters (code points) that the
+// format cannot hold.
+QString lossySaveQuestion(std::size_t count, SaveFormat format);
+
 // The platform's message boxes and file dialogs, parented to the document window.
 class QtDocumentDialogs final : public DocumentDialogs {
   public:

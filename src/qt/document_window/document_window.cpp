@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -21,6 +24,16 @@
 #include "qt/text_view/text_view.h"
 
 namespace lumvex {
+namespace {
+
+// An entry for keys that the view takes itself: the menu shows them beside the entry and
+// tells screen readers of them as its shortcut, but they act only while the menu is open.
+void namingKeys(QAction* action, const QKeySequence& keys) {
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+}  // namespace
 
 DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     : QMainWindow(parent),
@@ -40,11 +53,13 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
                         "bleibt unverändert")},
         this);
     statusBar()->addPermanentWidget(progress);
+    progress->coverWhileShown(scanEnd);
     searchBar =
         new TaskProgress({QStringLiteral("Suchen …"), QStringLiteral("Fortschritt beim Suchen"),
                           QStringLiteral("Suche abbrechen; der Text und der Cursor "
                                          "bleiben, wie sie waren")},
                          this);
+    searchBar->coverWhileShown(scanEnd);
     statusBar()->addPermanentWidget(searchBar);
     auto* position = new CursorPositionButton(*view, this);
     statusBar()->addPermanentWidget(position);
@@ -91,8 +106,10 @@ void DocumentWindow::prepareLayout() {
     painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignTop, glyphs);
 }
 
-void DocumentWindow::reveal() {
-    unsaved = true;  // like a new word-processor document: never saved yet
+void DocumentWindow::reveal(bool scannedText) {
+    // Like a new word-processor document: never saved yet; a scan that kept nothing
+    // leaves nothing to lose.
+    unsaved = scannedText;
     updateTitle();
     undoAction->setEnabled(false);
     redoAction->setEnabled(false);
@@ -113,7 +130,7 @@ QString DocumentWindow::scanNote() const {
 }
 
 void DocumentWindow::offerSalvage(std::function<void()> salvage) {
-    auto* button = new QPushButton(QStringLiteral("Text &retten"), this);
+    auto* button = new QPushButton(QStringLiteral("&Text retten"), this);
     button->setObjectName(QStringLiteral("TextRetten"));
     button->setToolTip(QStringLiteral(
         "Liest die Datei noch einmal ganz und rettet ihren Text in ein neues Dokument: auch "
@@ -149,9 +166,12 @@ void DocumentWindow::createActions() {
     viewMenu->addSeparator();
     // The view takes these keys itself (also from the keypad and the wheel); the menu
     // names them.
-    viewMenu->addAction(QStringLiteral("&Vergrößern\tStrg++"), view, &TextView::zoomIn);
-    viewMenu->addAction(QStringLiteral("Ver&kleinern\tStrg+-"), view, &TextView::zoomOut);
-    viewMenu->addAction(QStringLiteral("&Originalgröße\tStrg+0"), view, &TextView::resetZoom);
+    namingKeys(viewMenu->addAction(QStringLiteral("&Vergrößern"), view, &TextView::zoomIn),
+               QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    namingKeys(viewMenu->addAction(QStringLiteral("Ver&kleinern"), view, &TextView::zoomOut),
+               QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    namingKeys(viewMenu->addAction(QStringLiteral("&Originalgröße"), view, &TextView::resetZoom),
+               QKeySequence(Qt::CTRL | Qt::Key_0));
 }
 
 void DocumentWindow::createEditActions(QMenu* menu) {
@@ -165,26 +185,46 @@ void DocumentWindow::createEditActions(QMenu* menu) {
     }
     redoAction->setShortcuts(redoKeys);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut)
-        ->setShortcut(QKeySequence::Cut);
-    menu->addAction(QStringLiteral("&Kopieren"), view, &TextView::copy)
-        ->setShortcut(QKeySequence::Copy);
+    cutAction = menu->addAction(QStringLiteral("&Ausschneiden"), view, &TextView::cut);
+    cutAction->setShortcut(QKeySequence::Cut);
+    copyAction = menu->addAction(QStringLiteral("&Kopieren"), view, &TextView::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
     menu->addAction(QStringLiteral("&Einfügen"), view, &TextView::paste)
         ->setShortcut(QKeySequence::Paste);
-    menu->addAction(QStringLiteral("&Löschen\tEntf"), view, &TextView::deleteSelection);
+    deleteAction = menu->addAction(QStringLiteral("&Löschen"), view, &TextView::deleteSelection);
+    namingKeys(deleteAction, QKeySequence::Delete);
+    // As in the context menu: what needs a selection is off without one.
+    connect(view, &TextView::cursorMoved, this, &DocumentWindow::updateSelectionActions);
+    updateSelectionActions();
     menu->addAction(QStringLiteral("Alles &markieren"), view, &TextView::selectAll)
         ->setShortcut(QKeySequence::SelectAll);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Suchen…"), this, &DocumentWindow::find)
         ->setShortcut(QKeySequence::Find);
-    menu->addAction(QStringLiteral("&Ersetzen…"), this, &DocumentWindow::replace)
+    menu->addAction(QStringLiteral("Erse&tzen…"), this, &DocumentWindow::replace)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     menu->addAction(QStringLiteral("&Weitersuchen"), this, &DocumentWindow::findNext)
         ->setShortcut(QKeySequence(Qt::Key_F3));
-    menu->addAction(QStringLiteral("&Rückwärts suchen"), this, &DocumentWindow::findPrevious)
+    menu->addAction(QStringLiteral("Rückwärts s&uchen"), this, &DocumentWindow::findPrevious)
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     menu->addAction(QStringLiteral("&Gehe zu Zeile…"), this, &DocumentWindow::gotoLine)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    // Umschalt+F10 opens the text's context menu, as the menu key does.
+    auto* contextMenuKey = new QAction(view);
+    contextMenuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    contextMenuKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(contextMenuKey, &QAction::triggered, view, [this] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint());
+        QCoreApplication::sendEvent(view, &event);
+    });
+    view->addAction(contextMenuKey);
+}
+
+void DocumentWindow::updateSelectionActions() {
+    bool const selected = view->hasSelection();
+    cutAction->setEnabled(selected);
+    copyAction->setEnabled(selected);
+    deleteAction->setEnabled(selected);
 }
 
 void DocumentWindow::markEdited() {
@@ -273,7 +313,11 @@ bool DocumentWindow::save() {
 bool DocumentWindow::saveAs() {
     auto proposal = target;
     if (!hasFile) {
-        proposal.path = (name + QStringLiteral(".txt")).toStdString();
+        // Beside the file it was read from, where the user looked last; not wherever the
+        // program happened to be started.
+        auto const file = name + QStringLiteral(".txt");
+        proposal.path = (sourceFile.isEmpty() ? file : QFileInfo(sourceFile).dir().filePath(file))
+                            .toStdString();
     }
     auto const chosen = dialogs->chooseSaveTarget(proposal);
     return chosen && saveTo(*chosen);
@@ -290,7 +334,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
     // A save that runs finishes (or fails, or is cancelled) before the window goes.
     if (saving) {
         closeAfterSave = true;
-        statusBar()->showMessage(
+        progress->setNote(
             QStringLiteral("Das Fenster wird geschlossen, sobald das Speichern beendet ist."));
         return;
     }

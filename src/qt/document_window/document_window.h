@@ -33,7 +33,8 @@ class DocumentWindow : public QMainWindow {
     // Polishes and lays out the hidden window, which showing it would do otherwise.
     void prepareLayout();
     // Ends the filling: the text so far is the starting state, with nothing to undo.
-    void reveal();
+    // Without `scannedText` the document counts as unchanged.
+    void reveal(bool scannedText = true);
     // How the scan that filled the document ended, at the left of the status bar, on as
     // many lines as it needs; a passing note covers it while it shows.
     void showScanNote(const QString& text);
@@ -41,6 +42,9 @@ class DocumentWindow : public QMainWindow {
     // „Text retten“ beside the note, for a scan that kept nothing or stopped at a NUL near
     // its start: `salvage` reads the file again in the salvage mode into a new document.
     void offerSalvage(std::function<void()> salvage);
+
+    // The file the text was read from: „Speichern unter…“ starts in its folder.
+    void setSourceFile(const QString& path) { sourceFile = path; }
 
     TextView& editor() { return *view; }
     // The document's text, to fill while the window is hidden.
@@ -84,6 +88,7 @@ class DocumentWindow : public QMainWindow {
     void createEditActions(QMenu* menu);
     void updateTitle();
     void markEdited();
+    void updateSelectionActions();
     void finishSave();
     FindReplaceDialog& findReplaceDialog(bool replacing);
     void searchFromDialog();
@@ -101,6 +106,7 @@ class DocumentWindow : public QMainWindow {
     TextView* view;  // shows `text`, so it goes before it
     std::unique_ptr<DocumentDialogs> dialogs;
     QString name;
+    QString sourceFile;
     FindReplaceDialog* findDialog = nullptr;
     SaveTarget target;
     bool hasFile = false;
@@ -120,6 +126,9 @@ class DocumentWindow : public QMainWindow {
     QAction* saveAsAction = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* deleteAction = nullptr;
 };
 
 }  // namespace lumvex

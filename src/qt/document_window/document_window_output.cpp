@@ -1,5 +1,6 @@
 #include "qt/document_window/document_window_output.h"
 
+#include <QFile>
 #include <new>
 
 #include "qt/text_view/text_view.h"
@@ -30,6 +31,7 @@ Status DocumentWindowOutput::append(std::u16string_view text) {
     }
     try {
         window->textWhileFilling().append(text);
+        filled = filled || !text.empty();
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
@@ -53,6 +55,7 @@ Status DocumentWindowOutput::appendWritten(std::size_t written) {
     }
     try {
         window->textWhileFilling().appendWritten(written);
+        filled = filled || written > 0;
     } catch (const std::bad_alloc&) {
         return outOfMemory();  // the line index could not grow; the document is discarded
     }
@@ -98,9 +101,15 @@ Status DocumentWindowOutput::reveal() {
     if (!window) {
         return windowGone();
     }
-    window->reveal();
+    window->reveal(filled);
     revealed = true;
     return Status::success();
+}
+
+void DocumentWindowOutput::setSource(const std::filesystem::path& file) {
+    if (window) {
+        window->setSourceFile(QFile::decodeName(QByteArray::fromStdString(file.string())));
+    }
 }
 
 void DocumentWindowOutput::showNote(const std::string& text) {

@@ -27,10 +27,12 @@ class DocumentWindowOutput final : public OutputDocument {
     void expectMoreBytes(std::size_t bytes) override;
     Status reveal() override;
     void showNote(const std::string& text) override;
+    void setSource(const std::filesystem::path& file) override;
     void offerSalvage(std::function<void()> salvage) override;
 
   private:
     QPointer<DocumentWindow> window;
+    bool filled = false;  // the scan put text in
     bool revealed = false;
 };
 

@@ -116,11 +116,11 @@ void DocumentWindow::startSearch(const SearchRequest& request, BackgroundSearch:
         finishSearch();
         return;
     }
-    searchBar->setLabel(kind == BackgroundSearch::Kind::Find ? QStringLiteral("Suchen …")
-                                                             : QStringLiteral("Ersetzen …"));
     auto* running = searching;
     searchBar->follow(
         running, [running] { return running->progress(); }, [running] { running->cancel(); });
+    searchBar->setLabel(kind == BackgroundSearch::Kind::Find ? QStringLiteral("Suchen …")
+                                                             : QStringLiteral("Ersetzen …"));
 }
 
 void DocumentWindow::dropSearch() {

@@ -22,7 +22,7 @@ FindReplaceDialog::FindReplaceDialog(QWidget* parent)
       replacementLabel(new QLabel(QStringLiteral("&Ersetzen durch:"), this)),
       replacementEdit(new QLineEdit(this)),
       matchCase(new QCheckBox(QStringLiteral("&Groß-/Kleinschreibung beachten"), this)),
-      wholeWords(new QCheckBox(QStringLiteral("Nur &ganze Wörter"), this)),
+      wholeWords(new QCheckBox(QStringLiteral("&Nur ganze Wörter"), this)),
       upward(new QRadioButton(QStringLiteral("&Aufwärts"), this)),
       downward(new QRadioButton(QStringLiteral("A&bwärts"), this)),
       findButton(new QPushButton(QStringLiteral("&Weitersuchen"), this)),

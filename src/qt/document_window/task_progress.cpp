@@ -17,6 +17,7 @@ constexpr int kSteps = 1000;
 
 TaskProgress::TaskProgress(const Texts& texts, QWidget* parent)
     : QWidget(parent),
+      text(texts.label),
       label(new QLabel(texts.label, this)),
       progress(new QProgressBar(this)),
       cancel(new QPushButton(QStringLiteral("Abb&rechen"), this)) {
@@ -45,13 +46,14 @@ void TaskProgress::follow(QObject* running, std::function<double()> howFar,
     task = running;
     fraction = std::move(howFar);
     stopTask = std::move(cancelIt);
+    label->setText(text);
     progress->setValue(0);
     since.start();
     ticks.start();
 }
 
-void TaskProgress::setLabel(const QString& text) {
-    label->setText(text);
+void TaskProgress::setLabel(const QString& shown) {
+    label->setText(shown);
 }
 
 void TaskProgress::stop() {
@@ -60,6 +62,23 @@ void TaskProgress::stop() {
     fraction = nullptr;
     stopTask = nullptr;
     hide();
+    if (covered) {
+        covered->show();
+    }
+}
+
+void TaskProgress::setNote(const QString& note) {
+    label->setText(note);
+    if (task && isHidden()) {
+        appear();
+    }
+}
+
+void TaskProgress::appear() {
+    if (covered) {
+        covered->hide();
+    }
+    show();
 }
 
 void TaskProgress::update() {
@@ -68,7 +87,7 @@ void TaskProgress::update() {
     }
     progress->setValue(static_cast<int>(std::min(fraction(), 1.0) * kSteps));
     if (isHidden() && since.elapsed() >= kShowAfterMs) {
-        show();
+        appear();
     }
 }
 

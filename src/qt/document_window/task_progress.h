@@ -27,21 +27,29 @@ class TaskProgress final : public QWidget {
     TaskProgress(const Texts& texts, QWidget* parent = nullptr);
 
     // Follows `task` while it lives: `fraction` tells how far it is (0 to 1), `cancel`
-    // stops it.
+    // stops it. The label is the one given at construction until told otherwise.
     void follow(QObject* task, std::function<double()> fraction, std::function<void()> cancel);
     void setLabel(const QString& text);
     void stop();
+    // What the label says in place of its text until the work ends; shown at once.
+    void setNote(const QString& note);
+    // A part of the status bar that gives its place while the progress shows, so that the
+    // bar keeps its height instead of wrapping that part into more lines.
+    void coverWhileShown(QWidget* part) { covered = part; }
 
     QProgressBar& bar() { return *progress; }
     QPushButton& cancelButton() { return *cancel; }
 
   private:
     void update();
+    void appear();
 
+    QString text;
     QLabel* label;
     QProgressBar* progress;
     QPushButton* cancel;
     QPointer<QObject> task;
+    QPointer<QWidget> covered;
     std::function<double()> fraction;
     std::function<void()> stopTask;
     QTimer ticks;

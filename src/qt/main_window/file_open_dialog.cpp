@@ -1,15 +1,19 @@
 #include "qt/main_window/file_open_dialog.h"
 
+#include <QFile>
+#include <QFileDialog>
+
+#include "qt/document_window/file_dialog_columns.h"
+
 namespace lumvex {
 
-FileOpenDialog::FileOpenDialog(QWidget* owner) : widget(owner) {
+std::optional<std::filesystem::path> FileOpenDialog::chooseFile() {
+    QFileDialog widget(owner);
     widget.setAcceptMode(QFileDialog::AcceptOpen);
     widget.setFileMode(QFileDialog::ExistingFile);
     widget.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     widget.setWindowModality(Qt::WindowModal);
-}
-
-std::optional<std::filesystem::path> FileOpenDialog::chooseFile() {
+    fitFileDialogColumns(widget);
     if (!confirmed.isEmpty()) {
         widget.selectFile(confirmed);
     }
@@ -17,7 +21,7 @@ std::optional<std::filesystem::path> FileOpenDialog::chooseFile() {
         return std::nullopt;
     }
     confirmed = widget.selectedFiles().first();
-    return std::filesystem::path(confirmed.toStdString());
+    return std::filesystem::path(QFile::encodeName(confirmed).toStdString());
 }
 
 }  // namespace lumvex

@@ -1,23 +1,27 @@
 #pragma once
 
-#include <QFileDialog>
+#include <QPointer>
+#include <QString>
 
 #include "app/open_command.h"
 
+class QFileDialog;
+class QWidget;
+
 namespace lumvex {
 
-// `CommonDialog1`: one dialog for the window's life that offers every file, takes
-// exactly one, and opens with the path confirmed last.
+// `CommonDialog1`: the dialog that offers every file, takes exactly one, and opens with
+// the path confirmed last. Each showing lists the folder anew: Qt's dialog keeps the
+// sizes it saw first, and a file that grew since would show its old size.
 class FileOpenDialog final : public FileDialog {
   public:
-    explicit FileOpenDialog(QWidget* owner);
+    explicit FileOpenDialog(QWidget* owner) : owner(owner) {}
     std::optional<std::filesystem::path> chooseFile() override;
 
-    QFileDialog& dialog() { return widget; }
     QString fileName() const { return confirmed; }
 
   private:
-    QFileDialog widget;
+    QPointer<QWidget> owner;
     QString confirmed;  // "FileName": kept from one run to the next
 };
 

@@ -1,5 +1,6 @@
 #include "qt/main_window/form1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -67,12 +68,25 @@ void fitCaptions(QWidget& client, std::initializer_list<const QCheckBox*> boxes)
 }
 
 // The one local file that a drag carries, or nothing: the open command takes one file.
-std::optional<QString> draggedFile(const QMimeData* data) {
+// The name's bytes come from the URL's percent-encoding, as the file manager wrote them:
+// decoded into text, a name that is not UTF-8 would lose them.
+std::optional<std::filesystem::path> draggedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
         !data->urls().first().isLocalFile()) {
         return std::nullopt;
     }
-    return data->urls().first().toLocalFile();
+    auto const bytes =
+        QByteArray::fromPercentEncoding(data->urls().first().path(QUrl::FullyEncoded).toLatin1());
+    return std::filesystem::path(bytes.toStdString());
+}
+
+// A scan takes input only in its event passes, where a popup still open would take every
+// key and the first click until the scan ends: the completion list of the open dialog
+// stays open when Enter confirms a typed name while it shows.
+void closePopups() {
+    while (auto* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
 }
 
 }  // namespace
@@ -83,6 +97,7 @@ class Form1::SalvageScan final : public FileScan {
     explicit SalvageScan(Form1& form) : form(form) {}
 
     ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override {
+        closePopups();
         ForwardingDocument output(document, [this] { form.closeBusyNote(); });
         auto result = recovery::salvageFile(path, output, *form.progress, *form.pump);
         form.closeBusyNote();
@@ -134,6 +149,7 @@ void Form1::createControls() {
     progressBar1 = new QProgressBar(client);
     progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar1->setGeometry(0, 136, 177, 17);
+    progressBar1->setAccessibleName(QStringLiteral("Fortschritt beim Lesen"));
     QFont barFont(QStringLiteral("MS Sans Serif"));
     barFont.setPointSizeF(8.25);
     progressBar1->setFont(barFont);
@@ -175,11 +191,11 @@ void Form1::open() {
     prepareNextDocument();
 }
 
-void Form1::openFile(const QString& path) {
+void Form1::openFile(const std::filesystem::path& path) {
     if (closing) {
         return;
     }
-    outcome = openCommand->runFor(std::filesystem::path(path.toStdString()));
+    outcome = openCommand->runFor(path);
     prepareNextDocument();
 }
 
@@ -217,6 +233,7 @@ void Form1::prepareNextDocument() {
 }
 
 ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
+    closePopups();
     // The note talks about this scan, and once its document has the keyboard, keys meant
     // for the note would land in the text: it goes just before the document is shown.
     ForwardingDocument output(document, [this] { closeBusyNote(); });

@@ -34,10 +34,9 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     void setScanPacing(const ScanPacing& value) { pacing = value; }
     OpenOutcome lastOutcome() const { return outcome; }
 
-  public slots:
     // The open command for a file named from outside, without the dialog: a file dropped
-    // on the window or given on the command line.
-    void openFile(const QString& path);
+    // on the window or given on the command line, named by its bytes.
+    void openFile(const std::filesystem::path& path);
     // „Text retten“ of a document: the file read again in the salvage mode, into a new
     // document, as the open command does.
     void salvageFile(const std::filesystem::path& path);

@@ -2,12 +2,12 @@
 
 namespace lumvex {
 
-StartArguments readStartArguments(const QStringList& arguments) {
+StartArguments readStartArguments(const std::vector<std::string>& arguments) {
     StartArguments line;
     if (arguments.size() > 2) {
         line.tooMany = true;
-    } else if (arguments.size() == 2 && !arguments[1].isEmpty()) {
-        line.file = arguments[1];
+    } else if (arguments.size() == 2 && !arguments[1].empty()) {
+        line.file = std::filesystem::path(arguments[1]);
     }
     return line;
 }

@@ -47,6 +47,7 @@ std::u16string_view TextView::selectedText() const {
 }
 
 void TextView::setCursorPosition(std::size_t position, bool keepAnchor) {
+    buffer.endTypingGroup();  // what is typed after a move is a step of its own
     selection.moveTo(position, keepAnchor);
     preferredColumn = placeOf(selection.cursor()).column;
     ensureCursorVisible();
@@ -407,6 +408,16 @@ void TextView::insertText(const QString& text) {
     replaceRange(from, selection.end() - from, toView(text), text.size() == 1);
 }
 
+void TextView::type(std::u16string_view keys) {
+    // A pause in typing ends the step to undo, as a move of the cursor does.
+    if (typedAt.isValid() && typedAt.elapsed() > kTypingPauseMs) {
+        buffer.endTypingGroup();
+    }
+    typedAt.start();
+    auto const from = selection.start();
+    replaceRange(from, selection.end() - from, keys, true);
+}
+
 void TextView::undo() {
     RestoredText restored;
     keepPublishedSelection();
@@ -442,6 +453,7 @@ void TextView::paste() {
 }
 
 void TextView::selectAll() {
+    buffer.endTypingGroup();
     selection.selectAll();
     cursorChanged();
     informAssistants();
@@ -537,7 +549,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            insertText(QStringLiteral("\n"));
+            // The line break the document has where the new line is made: CR LF in
+            // Windows text. Pasted text keeps its own.
+            type(buffer.lineEndingNear(selection.start()));
             return;
         default:
             break;
@@ -546,7 +560,7 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     bool const printable =
         !typed.isEmpty() && (typed[0] >= QChar(u' ') || typed[0] == QChar(u'\t'));
     if (printable && !control) {
-        insertText(typed);
+        type(toView(typed));
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

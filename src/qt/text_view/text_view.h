@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QMimeData>
 #include <QPoint>
@@ -140,6 +141,8 @@ class TextView : public QAbstractScrollArea {
 
     void replaceRange(std::size_t position, std::size_t count, std::u16string_view with,
                       bool typing);
+    // Keys typed in place of the selection.
+    void type(std::u16string_view keys);
     void editDone(std::size_t position, std::size_t inserted, const QString& removed);
     bool reportFailure(const Status& status);
     void eraseBackward(bool word);
@@ -183,6 +186,9 @@ class TextView : public QAbstractScrollArea {
 
     TextBuffer& buffer;
     Selection selection;
+    // Typing after this long a pause is a new step to undo.
+    static constexpr int kTypingPauseMs = 1000;
+    QElapsedTimer typedAt;
     mutable std::u16string selectionCopy;
     RowLayout layout{buffer};
     std::size_t layoutSize = 0;  // the text's size when the rows were last brought up to date

@@ -10,11 +10,6 @@
 namespace lumvex {
 namespace {
 
-// The keys are named beside the entry only: the window's menu owns the shortcuts.
-QString withKeys(const char* text, const QKeySequence& keys) {
-    return QString::fromUtf8(text) + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
-}
-
 bool clipboardHasText() {
     auto const* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     return data && data->hasText() && !data->text().isEmpty();
@@ -26,8 +21,13 @@ std::unique_ptr<QMenu> makeViewContextMenu(TextView& view) {
     auto menu = std::make_unique<QMenu>(&view);
     auto add = [&](const char* text, const QKeySequence& keys, bool enabled,
                    void (TextView::*slot)()) {
-        auto* action = menu->addAction(withKeys(text, keys), &view, slot);
+        auto* action = menu->addAction(QString::fromUtf8(text), &view, slot);
         action->setEnabled(enabled);
+        // The keys are shown beside the entry and told to screen readers as its shortcut;
+        // they act only while the menu is open, since the window's menu owns them.
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
     };
     bool const selected = view.hasSelection();
     auto const size = view.document().size();

@@ -12,13 +12,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <csignal>
 
@@ -43,8 +50,9 @@ class ScriptedDialogs final : public DocumentDialogs {
         asked << QString("lossy %1").arg(count);
         return acceptLossy;
     }
-    std::optional<SaveTarget> chooseSaveTarget(const SaveTarget&) override {
+    std::optional<SaveTarget> chooseSaveTarget(const SaveTarget& current) override {
         asked << "target";
+        proposed = current;
         return target;
     }
     std::optional<std::size_t> askLineNumber(std::size_t, std::size_t) override {
@@ -57,6 +65,7 @@ class ScriptedDialogs final : public DocumentDialogs {
     SaveChoice saveChoice = SaveChoice::Cancel;
     bool acceptLossy = false;
     std::optional<SaveTarget> target;
+    SaveTarget proposed;  // what the last choice of a file started from
 };
 
 QByteArray readFile(const QString& path) {
@@ -171,6 +180,14 @@ QStringList temporaryFiles(const QString& folder) {
     return QDir(folder).entryList({".lumvex-*"}, QDir::Hidden | QDir::Files);
 }
 
+// Qt's file dialog keeps its folder and column widths in the user's settings: the tests
+// keep theirs apart, and start from none.
+void useFreshDialogSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  "/QtProject.conf");
+}
+
 }  // namespace
 
 class DocumentWindowTest : public QObject {
@@ -214,6 +231,8 @@ class DocumentWindowTest : public QObject {
     }
 
   private slots:
+    void initTestCase() { useFreshDialogSettings(); }
+
     void cleanup() { delete window.data(); }
 
     void hiddenUntilRevealedAndDiscardedIfNever() {
@@ -420,6 +439,111 @@ class DocumentWindowTest : public QObject {
         QCOMPARE(view.text(), u"\n zweieins");
     }
 
+    // As in the context menu, the menu's entries that act on the selection are off
+    // without one, so that Strg+X never seems to cut nothing.
+    void selectionEntriesNeedASelection() {
+        openDocument(u"eins zwei");
+        QList<QAction*> entries;
+        for (auto* action : window->menuBar()->actions()[1]->menu()->actions()) {
+            for (auto const* name : {"&Ausschneiden", "&Kopieren", "&Löschen"}) {
+                if (action->text().startsWith(QString::fromUtf8(name))) {
+                    entries << action;
+                }
+            }
+        }
+        QCOMPARE(entries.size(), 3);
+        auto const enabled = [&] {
+            QList<bool> states;
+            for (auto* action : entries) {
+                states << action->isEnabled();
+            }
+            return states;
+        };
+        QCOMPARE(enabled(), QList<bool>({false, false, false}));
+        window->editor().select(1, 5);
+        QCOMPARE(enabled(), QList<bool>({true, true, true}));
+        window->editor().setCursorPosition(3);
+        QCOMPARE(enabled(), QList<bool>({false, false, false}));
+    }
+
+    void lossySaveQuestionCountsInTheRightNumber_data() {
+        QTest::addColumn<qulonglong>("count");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("one") << 1ull
+                             << "Das Dokument enthält 1 Zeichen, das im Format Text "
+                                "(Windows-1252) nicht gespeichert werden kann. Es wird durch ein "
+                                "Ersatzzeichen ersetzt.";
+        QTest::newRow("two") << 2ull
+                             << "Das Dokument enthält 2 Zeichen, die im Format Text "
+                                "(Windows-1252) nicht gespeichert werden können. Sie werden "
+                                "durch ein Ersatzzeichen ersetzt.";
+        QTest::newRow("thousands") << 12345ull
+                                   << "Das Dokument enthält 12.345 Zeichen, die im Format Text "
+                                      "(Windows-1252) nicht gespeichert werden können. Sie werden "
+                                      "durch ein Ersatzzeichen ersetzt.";
+    }
+
+    void lossySaveQuestionCountsInTheRightNumber() {
+        QFETCH(qulonglong, count);
+        QFETCH(QString, question);
+        QCOMPARE(lossySaveQuestion(count, SaveFormat::AnsiText), question);
+    }
+
+    // „Speichern unter…“ of a new document starts beside the file it was read from, and
+    // Qt's dialog shows its columns whole there.
+    void saveAsStartsBesideTheSourceFile() {
+        QTemporaryDir source;
+        writeFile(source.filePath("eingabe.bin"), QByteArray(101, 'x'));
+        DocumentWindowFactory factory;
+        auto created = factory.createDocument();
+        created.document->setSource(source.filePath("eingabe.bin").toStdString());
+        QVERIFY(created.document->append(u"Text").ok());
+        window = hiddenDocumentWindow();
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        window->setDialogs(std::move(scripted));
+        QVERIFY(created.document->reveal().ok());
+        QVERIFY(!window->saveAs());
+        auto const proposal = QString::fromStdString(dialogs->proposed.path);
+        QCOMPARE(proposal, source.filePath(window->documentName() + ".txt"));
+
+        QString folderShown;
+        QStringList cut;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            folderShown = dialog->directory().path();
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            auto* tree = dialog->findChild<QTreeView*>("treeView");
+            auto const folder = files->index(source.path());
+            QTest::qWaitFor([&] { return files->rowCount(folder) == 1; });
+            for (int column = 1; column < 4; ++column) {
+                auto const text = files->index(0, column, folder).data().toString();
+                auto const margins =
+                    2 *
+                    (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+                if (tree->fontMetrics().horizontalAdvance(text) + margins >
+                    tree->columnWidth(column)) {
+                    cut << text;
+                }
+            }
+            dialog->reject();
+        });
+        QtDocumentDialogs(window).chooseSaveTarget(dialogs->proposed);
+        QCOMPARE(folderShown, source.path());
+        QCOMPARE(cut, QStringList());
+    }
+
+    // A scan that kept nothing leaves nothing to lose: the window closes without asking.
+    void emptyScanResultClosesWithoutAQuestion() {
+        openDocument(u"");
+        QVERIFY(!window->hasUnsavedContent());
+        QVERIFY(!window->isWindowModified());
+        window->close();
+        QCOMPARE(dialogs->asked, QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
     // Strg+Y redoes as well as the platform's own redo key.
     void redoWithStrgYAndSaveAsWithStrgUmschaltS() {
         openDocument(u"");
@@ -499,6 +623,20 @@ class DocumentWindowTest : public QObject {
         QVERIFY(finishSave(window->save()));
         QCOMPARE(dialogs->asked, QStringList{"target"});
         QCOMPARE(readFile(path).size(), expected.size() + 1);
+    }
+
+    // One character that Windows-1252 lacks is one "?" and is asked about as one, also
+    // beyond the BMP where it takes two UTF-16 units.
+    void windows1252SaveCountsCharactersNotUnits() {
+        openDocument(u"a\U0001F600b");
+        dialogs->acceptLossy = true;
+        auto const path = folder.filePath("emoji.txt");
+        dialogs->target = SaveTarget{path.toStdString(), SaveFormat::AnsiText};
+        QVERIFY(finishSave(window->save()));
+        QCOMPARE(dialogs->asked, (QStringList{"target", "lossy 1"}));
+        QCOMPARE(readFile(path), QByteArray("\na?b"));
+        QVERIFY(lossySaveQuestion(1, SaveFormat::AnsiText)
+                    .startsWith("Das Dokument enthält 1 Zeichen, das"));
     }
 
     void openDocumentWithControlsAsksFirst() {
@@ -620,6 +758,55 @@ class DocumentWindowTest : public QObject {
         if (reader >= 0) {
             ::close(reader);
         }
+        dialogs->saveChoice = SaveChoice::Discard;
+        QVERIFY(window->close());
+    }
+
+    // A save does not take lines from the text: the status bar keeps its height while the
+    // progress shows, and what it says then is shown whole, not under "Speichern …".
+    void statusBarKeepsItsHeightDuringASave() {
+        openDocument(std::u16string(std::size_t{4} << 20, u'x'));
+        window->showScanNote(QStringLiteral(
+            "Gelesen: Byte 1.537 bis 1.539 von 51.540, 3 Zeichen übernommen, beendet beim "
+            "NUL-Byte an Position 1.540."));
+        window->resize(800, 500);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* bar = window->statusBar();
+        auto const height = bar->height();
+        QVERIFY(height < 2 * bar->fontMetrics().lineSpacing());  // the note takes one line
+        QTemporaryDir here;
+        QVERIFY(::mkfifo(QFile::encodeName(here.filePath("pipe")), 0600) == 0);
+        QVERIFY(window->saveTo({here.filePath("pipe").toStdString(), SaveFormat::Utf8Text}));
+        QTRY_VERIFY(window->saveProgress().isVisible());
+        // Every shown text in the bar, and whether it has the room it needs.
+        auto const shownTexts = [bar] {
+            QStringList texts;
+            for (auto* label : bar->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().isEmpty()) {
+                    texts << label->text() +
+                                 (label->width() < label->sizeHint().width() ? " (cut)" : "");
+                }
+            }
+            return texts;
+        };
+        QTest::qWait(50);
+        QCOMPARE(bar->height(), height);
+        QCOMPARE(bar->currentMessage(), QString());
+        QCOMPARE(shownTexts(), QStringList{"Speichern …"});
+
+        QVERIFY(!window->close());
+        QTest::qWait(50);
+        QCOMPARE(bar->height(), height);
+        QCOMPARE(bar->currentMessage(), QString());  // drawn over the other parts
+        QCOMPARE(shownTexts(),
+                 QStringList{"Das Fenster wird geschlossen, sobald das Speichern beendet ist."});
+
+        window->saveProgress().cancelButton().click();
+        QVERIFY(!finishSave(true));
+        QVERIFY(window);
+        QTRY_COMPARE(bar->height(), height);
+        QVERIFY(window->scanNote().startsWith("Gelesen:"));
         dialogs->saveChoice = SaveChoice::Discard;
         QVERIFY(window->close());
     }

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,10 +14,12 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <fstream>
 
@@ -86,6 +90,14 @@ class EventWatch : public QObject {
     std::function<void(QObject*)> seen;
 };
 
+// Qt's file dialog keeps its folder and column widths in the user's settings: the tests
+// keep theirs apart, and start from none.
+void useFreshDialogSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  "/QtProject.conf");
+}
+
 }  // namespace
 
 class Form1Test : public QObject {
@@ -130,6 +142,8 @@ class Form1Test : public QObject {
     }
 
   private slots:
+    void initTestCase() { useFreshDialogSettings(); }
+
     void init() { documents = std::make_unique<DocumentWindowFactory>(); }
     void cleanup() {
         qDeleteAll(documentWindows());
@@ -218,21 +232,30 @@ class Form1Test : public QObject {
         auto const noExtension = writeInput("no_extension", "2");
         QWidget owner;
         FileOpenDialog dialog(&owner);
-        auto& widget = dialog.dialog();
-        QCOMPARE(widget.fileMode(), QFileDialog::ExistingFile);
-        QVERIFY(widget.nameFilters().join("").contains("*"));  // every file, any extension
 
         QStringList presets;
         auto answer = [&](const std::filesystem::path& pick) {
-            QTimer::singleShot(0, &widget, [&widget, &presets, pick] {
-                presets << widget.selectedFiles().value(0);
+            QTimer::singleShot(0, [&presets, pick] {
+                auto* widget = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(widget);
+                QCOMPARE(widget->fileMode(), QFileDialog::ExistingFile);
+                // Every file, any extension.
+                QVERIFY(widget->nameFilters().join("").contains("*"));
+                presets << widget->selectedFiles().value(0);
+                // The folder listed, as the user sees it before typing.
+                auto* files = widget->findChild<QFileSystemModel*>();
+                QTest::qWaitFor(
+                    [&] { return files->rowCount(files->index(widget->directory().path())) > 0; });
                 if (pick.empty()) {
-                    widget.reject();
+                    widget->reject();
                 } else {
                     // Typed into the name field, as a user confirms a file.
-                    widget.findChild<QLineEdit*>("fileNameEdit")
-                        ->setText(QString::fromStdString(pick.string()));
-                    static_cast<QDialog&>(widget).accept();  // as the Open button does
+                    auto* edit = widget->findChild<QLineEdit*>("fileNameEdit");
+                    widget->activateWindow();
+                    QTest::qWaitForWindowActive(widget);
+                    edit->setFocus();
+                    edit->setText(QString::fromStdString(pick.string()));
+                    static_cast<QDialog*>(widget)->accept();  // as the Open button does
                 }
             });
         };
@@ -245,6 +268,92 @@ class Form1Test : public QObject {
         QCOMPARE(presets.value(1), QString::fromStdString(noExtension.string()));
         QCOMPARE(presets.value(2), QString::fromStdString(noExtension.string()));
         QCOMPARE(dialog.fileName(), QString::fromStdString(first.string()));
+    }
+
+    // The open dialog's columns show their texts whole, and a file's size as it is now,
+    // also for a file that grew after the dialog had listed it.
+    void openDialogShowsColumnsWholeAndSizesAsTheyAre() {
+        QTemporaryDir own;
+        auto const write = [&own](const char* name, std::size_t size) {
+            std::ofstream(own.filePath(name).toStdString(), std::ios::binary)
+                << std::string(size, 'x');
+        };
+        write("bericht.txt", 101);
+        write("neu.txt", 0);
+        QWidget owner;
+        FileOpenDialog dialog(&owner);
+        // What the dialog shows of `own`: each file's size as the model has it, and every
+        // column text that does not fit its column.
+        auto const look = [&] {
+            QStringList seen;
+            QTimer::singleShot(0, [&] {
+                auto* widget = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                auto* files = widget->findChild<QFileSystemModel*>();
+                auto* tree = widget->findChild<QTreeView*>("treeView");
+                widget->setDirectory(own.path());
+                auto const folder = files->index(own.path());
+                QTest::qWaitFor([&] { return files->rowCount(folder) == 2; });
+                for (int row = 0; row < files->rowCount(folder); ++row) {
+                    auto const name = files->index(row, 0, folder);
+                    seen << name.data().toString() + " " + QString::number(files->size(name));
+                    for (int column = 1; column < 4; ++column) {
+                        auto const text = files->index(row, column, folder).data().toString();
+                        // The text and the margins the style keeps either side of it.
+                        auto const needed = tree->fontMetrics().horizontalAdvance(text) +
+                                            2 * (tree->style()->pixelMetric(
+                                                     QStyle::PM_FocusFrameHMargin, nullptr, tree) +
+                                                 1);
+                        if (needed > tree->columnWidth(column)) {
+                            seen << text + " is cut";
+                        }
+                    }
+                }
+                widget->reject();
+            });
+            dialog.chooseFile();
+            return seen;
+        };
+        QCOMPARE(look(), QStringList({"bericht.txt 101", "neu.txt 0"}));
+        write("neu.txt", 5000);
+        QCOMPARE(look(), QStringList({"bericht.txt 101", "neu.txt 5000"}));
+    }
+
+    // A name typed in the dialog opens its completion list; confirmed with Enter while the
+    // list shows, the list must not outlive the dialog: as a popup it would take every key
+    // and the first click for the whole scan.
+    void scanOfATypedNameLeavesNoPopup() {
+        QTemporaryDir own;
+        auto const input = std::filesystem::path(own.filePath("typed.bin").toStdString());
+        std::ofstream(input, std::ios::binary) << std::string(1 << 20, 't');
+        Form1 form(*documents);
+        form.setScanPacing({std::chrono::nanoseconds(0), 4096, 4096});
+        form.show();
+        auto* raw = &form;
+        QTimer::singleShot(0, raw, [&own, &input] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            // The name typed in the folder shown, once the dialog has listed it.
+            dialog->setDirectory(own.path());
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            QTRY_COMPARE(files->rowCount(files->index(own.path())), 1);
+            QTest::keyClicks(edit, QString::fromStdString(input.filename().string()));
+            auto* popup = QApplication::activePopupWidget();
+            if (!popup) {
+                dialog->reject();
+                QFAIL("no completion list");
+            }
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        QStringList popups;
+        duringScan(form, 30, [&popups] {
+            auto const* popup = QApplication::activePopupWidget();
+            popups << (popup ? popup->metaObject()->className() : "none");
+        });
+        trigger(form, "ÖffnenMnu");
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+        QCOMPARE(popups, QStringList{"none"});
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void beendenClosesAtOnce() {
@@ -305,7 +414,7 @@ class Form1Test : public QObject {
         QCOMPARE(shown.size(), 1);
         auto* button = shown[0]->findChild<QPushButton*>("TextRetten");
         QVERIFY(button != nullptr);
-        QCOMPARE(button->text(), QString("Text &retten"));  // Alt+R
+        QCOMPARE(button->text(), QString("&Text retten"));  // Alt+T; Alt+R cancels a save
 
         button->click();
         QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
@@ -555,21 +664,22 @@ class Form1Test : public QObject {
     }
 
     void startArgumentsNameAtMostOneFile_data() {
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<std::vector<std::string>>("arguments");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("tooMany");
-        QTest::newRow("none") << QStringList{"lumvex"} << QString() << false;
-        QTest::newRow("one") << QStringList{"lumvex", "/tmp/a b.txt"} << "/tmp/a b.txt" << false;
-        QTest::newRow("empty") << QStringList{"lumvex", ""} << QString() << false;
-        QTest::newRow("two") << QStringList{"lumvex", "a", "b"} << QString() << true;
+        using Arguments = std::vector<std::string>;
+        QTest::newRow("none") << Arguments{"lumvex"} << QString() << false;
+        QTest::newRow("one") << Arguments{"lumvex", "/tmp/a b.txt"} << "/tmp/a b.txt" << false;
+        QTest::newRow("empty") << Arguments{"lumvex", ""} << QString() << false;
+        QTest::newRow("two") << Arguments{"lumvex", "a", "b"} << QString() << true;
     }
 
     void startArgumentsNameAtMostOneFile() {
-        QFETCH(QStringList, arguments);
+        QFETCH(std::vector<std::string>, arguments);
         QFETCH(QString, file);
         QFETCH(bool, tooMany);
         auto const line = readStartArguments(arguments);
-        QCOMPARE(line.file.value_or(QString()), file);
+        QCOMPARE(QString::fromStdString(line.file.value_or("").string()), file);
         QCOMPARE(line.tooMany, tooMany);
     }
 
@@ -578,12 +688,51 @@ class Form1Test : public QObject {
         auto const input = writeInput("given.txt", std::string(1536, 'H') + "Argument");
         Form1 form(*documents);
         form.show();
-        auto const line = readStartArguments({"lumvex", QString::fromStdString(input.string())});
+        auto const line = readStartArguments({"lumvex", input.string()});
         QVERIFY(line.file);
         form.openFile(*line.file);
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
         QCOMPARE(visibleDocuments().size(), 1);
         QCOMPARE(visibleDocuments()[0]->editor().text(), u"\nArgument");
+    }
+
+    // A name in Latin-1 on a UTF-8 system: its bytes name the file, from the command line
+    // and from a drop, and a message shows the byte that is not UTF-8 as \xE9.
+    void namesThatAreNotUtf8KeepTheirBytes() {
+        auto const folderBytes = folder.path().toUtf8().toStdString();
+        auto const latin1 = std::filesystem::path(folderBytes + "/caf\xE9.txt");
+        std::ofstream(latin1, std::ios::binary) << std::string(1536, 'H') + "Kaffee";
+        Form1 form(*documents);
+        form.setFileDialog(std::make_unique<testing::FixedFileDialog>(std::filesystem::path()));
+        form.show();
+
+        auto const line = readStartArguments({"lumvex", folderBytes + "/caf\xE9.txt"});
+        QCOMPARE(line.file, std::optional(latin1));
+        form.openFile(*line.file);
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+
+        QMimeData data;
+        data.setData(
+            "text/uri-list",
+            "file://" + QByteArray::fromStdString(latin1.string()).toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        QTRY_COMPARE(visibleDocuments().size(), 2);
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
+        for (auto* document : visibleDocuments()) {
+            QCOMPARE(document->editor().text(), u"\nKaffee");
+        }
+
+        form.openFile(folderBytes + "/fehlt\xE9.txt");
+        QCOMPARE(form.lastOutcome(), OpenOutcome::Failed);
+        auto* box = form.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY2(box->text().contains("fehlt\\xE9.txt"), qPrintable(box->text()));
+        std::filesystem::remove(latin1);  // the temporary folder would not find it by name
     }
 };
 

@@ -2,8 +2,10 @@
 // with LANG=C.UTF-8 and no LC_ALL, where Qt would otherwise show English sizes and dates.
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "qt/main_window/file_open_dialog.h"
@@ -27,28 +29,39 @@ class GermanTest : public QObject {
 
         QWidget owner;
         FileOpenDialog open(&owner);
-        auto& dialog = open.dialog();
-        dialog.setDirectory(folder.path());
-        dialog.setViewMode(QFileDialog::Detail);
-        dialog.show();
-        auto* model = dialog.findChild<QFileSystemModel*>();
-        QVERIFY(model);
-        auto const row = [&](const char* name, int column) {
-            return model->index(folder.filePath(name)).siblingAtColumn(column).data().toString();
-        };
-        QTRY_VERIFY(!row("etwas.zzq", 1).isEmpty());
-        QCOMPARE(row("leer.zzq", 1), QString("0 Bytes"));
-        QCOMPARE(row("etwas.zzq", 1), QString("2,93 KiB"));
-        QVERIFY2(!row("etwas.zzq", 2).contains("unknown"), qPrintable(row("etwas.zzq", 2)));
-        auto const date = QFileInfo(some).lastModified().toString("dd.MM.yy");
-        QVERIFY2(row("etwas.zzq", 3).startsWith(date), qPrintable(row("etwas.zzq", 3)));
-        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("Größe"));
+        QStringList sizes;
+        QString type;
+        QString date;
+        QString header;
         QStringList buttons;
-        for (auto* button : dialog.findChild<QDialogButtonBox*>()->buttons()) {
-            buttons << button->text().remove('&');
-        }
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            dialog->setDirectory(folder.path());
+            dialog->setViewMode(QFileDialog::Detail);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto const row = [&](const char* name, int column) {
+                return model->index(folder.filePath(name))
+                    .siblingAtColumn(column)
+                    .data()
+                    .toString();
+            };
+            QTest::qWaitFor([&] { return !row("etwas.zzq", 1).isEmpty(); });
+            sizes << row("leer.zzq", 1) << row("etwas.zzq", 1);
+            type = row("etwas.zzq", 2);
+            date = row("etwas.zzq", 3);
+            header = model->headerData(1, Qt::Horizontal).toString();
+            for (auto* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+                buttons << button->text().remove('&');
+            }
+            dialog->reject();
+        });
+        open.chooseFile();
+        QCOMPARE(sizes, (QStringList{"0 Bytes", "2,93 KiB"}));
+        QVERIFY2(!type.contains("unknown"), qPrintable(type));
+        QVERIFY2(date.startsWith(QFileInfo(some).lastModified().toString("dd.MM.yy")),
+                 qPrintable(date));
+        QCOMPARE(header, QString("Größe"));
         QCOMPARE(buttons, (QStringList{"Öffnen", "Abbrechen"}));
-        dialog.reject();
     }
 };
 

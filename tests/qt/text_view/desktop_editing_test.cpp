@@ -238,6 +238,70 @@ class DesktopEditingTest : public QObject {
         QCOMPARE(states, enabled);
     }
 
+    // Strg+Z takes back what was typed in steps as desktop editors make them: by words and
+    // lines, and after a cursor move or a pause.
+    void undoTakesBackTypingByWordsAndLines() {
+        openDocument(u"");
+        auto& editor = view();
+        editor.setCursorPosition(1);
+        auto const type = [&](const QString& keys) {
+            for (auto const key : keys) {
+                if (key == u'\n') {
+                    QTest::keyClick(&editor, Qt::Key_Return);
+                } else {
+                    QTest::keyClicks(&editor, QString(key));
+                }
+            }
+        };
+        auto const undoOnce = [&] {
+            QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+            return QString::fromStdU16String(std::u16string(editor.text()));
+        };
+        type(" eins\nzwei zwei\ndrei");
+        QCOMPARE(undoOnce(), "\n eins\nzwei zwei\n");
+        QCOMPARE(undoOnce(), "\n eins\nzwei zwei");
+        QCOMPARE(undoOnce(), "\n eins\nzwei ");
+
+        type("ab");  // the cursor goes away and comes back
+        QTest::keyClick(&editor, Qt::Key_Left);
+        QTest::keyClick(&editor, Qt::Key_Right);
+        type("cd");
+        QCOMPARE(undoOnce(), "\n eins\nzwei ab");
+        type("ef");
+        QTest::qWait(1100);  // a pause in typing
+        type("gh");
+        QCOMPARE(undoOnce(), "\n eins\nzwei abef");
+    }
+
+    // Enter takes the line break the document has there; pasted text keeps its own.
+    void enterTakesTheDocumentsLineEnding_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Windows") << "eins\r\nzwei"
+                                 << "\neins\r\n\r\nzwei|a\nb";
+        QTest::newRow("Unix") << "eins\nzwei"
+                              << "\neins\n\nzwei|a\nb";
+        QTest::newRow("old Mac") << "eins\rzwei"
+                                 << "\neins\r\rzwei|a\nb";
+    }
+
+    void enterTakesTheDocumentsLineEnding() {
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        openDocument(text.toStdU16String());
+        auto& editor = view();
+        editor.setCursorPosition(5);  // after "eins"
+        QTest::keyClick(&editor, Qt::Key_Return);
+        editor.setCursorPosition(editor.document().size());
+        QGuiApplication::clipboard()->setText("|a\nb");
+        editor.paste();
+        QCOMPARE(QString::fromStdU16String(std::u16string(editor.text())), after);
+        // In a CR LF text the new break is one: Strg+Z takes it back whole.
+        editor.undo();
+        editor.undo();
+        QCOMPARE(QString::fromStdU16String(std::u16string(editor.text())), "\n" + text);
+    }
+
     void contextMenuEntriesAct() {
         openDocument(u"eins zwei");
         auto& editor = view();
