@@ -37,6 +37,8 @@
 
 #include "bench_files.h"
 #include "fresh_memory.h"
+#include "offscreen_notes.h"
+#include "peak_resident.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/find_replace_dialog.h"
@@ -139,17 +141,6 @@ DocumentWindow* openDocument(const std::string& input) {
     }
     settle(500);
     return shownDocument();
-}
-
-double peakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
 }
 
 struct Resident {
@@ -279,23 +270,18 @@ bool sameText(const std::string& tool, const std::string& window) {
            std::memcmp(b.data() + 1, a.data(), a.size()) == 0;
 }
 
-void dropOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtWarningMsg || !message.startsWith(QStringLiteral("This plugin does not"))) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    qInstallMessageHandler(dropOffscreenNotes);
+    qInstallMessageHandler(bench::dropOffscreenNotes);
     QApplication application(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--resident") == 0) {
         auto* window = openDocument(argv[2]);
-        std::printf("%f %zu\n", peakResidentMiB(), window ? window->editor().document().size() : 0);
+        std::printf("%f %zu\n", bench::peakResidentMiB(),
+                    window ? window->editor().document().size() : 0);
         return 0;
     }
     std::size_t mebibytes = 1024;

@@ -29,6 +29,8 @@
 #include "fixed_file_dialog.h"
 #include "fresh_memory.h"
 #include "literal_scan.h"
+#include "offscreen_notes.h"
+#include "peak_resident.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/main_window/form1.h"
@@ -281,34 +283,14 @@ void print(const char* what, const Run& run) {
     }
 }
 
-// The largest resident size since the last reset, in MiB.
-double peakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
-}
-
 void resetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The offscreen platform that stands in for a display notes each window call it lacks
-// (raise, size hints) on stderr; a real display has them. Those notes are left out.
-void dropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (!text.startsWith(QLatin1String("This plugin does not support"))) {
-        std::fputs(qPrintable(qFormatLogMessage(type, context, text) + QLatin1Char('\n')), stderr);
-    }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qInstallMessageHandler(dropOffscreenNotes);
+    qInstallMessageHandler(bench::dropOffscreenNotes);
     QApplication application(argc, argv);
     useIconCachingStyle();  // as the program does
     QTemporaryDir folder;
@@ -360,9 +342,9 @@ int main(int argc, char* argv[]) {
         auto const hugeBytes = std::filesystem::file_size(huge);
         std::this_thread::sleep_for(bench::kColdPause);
         resetPeakResident();
-        auto const before = peakResidentMiB();
+        auto const before = bench::peakResidentMiB();
         auto const gigabyte = openWithForm(huge);
-        auto const peak = peakResidentMiB();
+        auto const peak = bench::peakResidentMiB();
         std::this_thread::sleep_for(bench::kColdPause);
         auto const hugeFreshMs = bench::firstTouchMs(hugeBytes);
         print("1 GB text-like", gigabyte);
