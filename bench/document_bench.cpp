@@ -5,11 +5,17 @@
 //  - find of a word near the end, from the top, through the window's search (case and any
 //    case) against `grep -F -c` and `grep -F -i -c` on the same file, with the longest gap
 //    between two event passes meanwhile;
+//  - keys typed at the end and at the start, each key's work in the model and the view;
 //  - "Speichern" as UTF-8 and as Windows-1252 against `lumvex-extract -o` and
 //    `lumvex-extract --encoding ansi -o` on the same file.
 //
 //   build/bench/lumvex_document_bench [MiB] [folder]   (default 1024 MiB, offscreen unless
 //   QT_QPA_PLATFORM says otherwise; the files go to a temporary folder in `folder`)
+//
+// The input is written in blocks and the saved files compared in blocks, so that 12 GiB run
+// on a machine of 24 GB: there the open's first-touch peer, which needs the kept size again
+// beside the open document, is left out (and says so), and find and save run once each.
+// On the disk at a time: the input, one save of the window and one output of the tool.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +25,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -257,17 +264,90 @@ Timed save(DocumentWindow& window, const QString& path, SaveFormat format) {
     return took;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The window's file is the tool's output after the empty first paragraph. Compared a block
+// at a time: beside a large document, the files do not fit in memory.
+bool sameText(const std::string& tool, const std::string& window) {
+    std::error_code ignored;
+    if (std::filesystem::file_size(window, ignored) !=
+        std::filesystem::file_size(tool, ignored) + 1) {
+        return false;
+    }
+    std::ifstream a(tool, std::ios::binary);
+    std::ifstream b(window, std::ios::binary);
+    if (b.get() != '\n') {
+        return false;
+    }
+    std::vector<char> blockA(4 << 20);
+    std::vector<char> blockB(blockA.size());
+    while (a && b) {
+        a.read(blockA.data(), static_cast<std::streamsize>(blockA.size()));
+        b.read(blockB.data(), static_cast<std::streamsize>(blockB.size()));
+        if (a.gcount() != b.gcount() ||
+            std::memcmp(blockA.data(), blockB.data(), static_cast<std::size_t>(a.gcount())) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// The window's file is the tool's output after the empty first paragraph.
-bool sameText(const std::string& tool, const std::string& window) {
-    auto const a = readAll(tool);
-    auto const b = readAll(window);
-    return b.size() == a.size() + 1 && b[0] == '\n' &&
-           std::memcmp(b.data() + 1, a.data(), a.size()) == 0;
+// The input: `textLike` written in blocks, with the needle put once near the end, after a
+// blank. Says where the needle is.
+std::size_t writeInput(const std::string& path, std::size_t size) {
+    bench::writeTextLike(path, size);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    auto const from = size - size / 20;
+    char around[64] = {};
+    file.seekg(static_cast<std::streamoff>(from));
+    file.read(around, sizeof around);
+    auto const* blank = static_cast<const char*>(std::memchr(around, ' ', sizeof around));
+    if (blank == nullptr) {
+        std::fprintf(stderr, "no blank near the end of the input\n");
+        std::exit(1);
+    }
+    auto const needleAt = from + static_cast<std::size_t>(blank - around) + 1;
+    file.seekp(static_cast<std::streamoff>(needleAt));
+    file.write(kNeedle, static_cast<std::streamsize>(std::strlen(kNeedle)));
+    return needleAt;
+}
+
+// Keys typed at the end of the document and at its start: five characters, then five
+// Backspaces at each, sent to the editor as the keyboard sends them. The slowest key's
+// work in the model and the view, and the slowest repaint after a key, apart.
+struct Typed {
+    double insertMs[2] = {};
+    double eraseMs[2] = {};
+    double repaintMs = 0;
+    bool typed = true;  // each place grew by five and came back
+};
+
+Typed typeAtEndAndStart(DocumentWindow& window) {
+    auto& view = window.editor();
+    Typed typed;
+    auto const size = view.document().size();
+    auto const key = [&](Qt::Key code, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        auto const start = Clock::now();
+        QApplication::sendEvent(&view, &press);
+        auto const ms = msSince(start);
+        auto const painting = Clock::now();
+        view.viewport()->repaint();
+        typed.repaintMs = std::max(typed.repaintMs, msSince(painting));
+        return ms;
+    };
+    std::size_t const places[] = {size, 0};
+    for (int at = 0; at < 2; ++at) {
+        view.setCursorPosition(places[at]);
+        view.viewport()->repaint();
+        for (int i = 0; i < 5; ++i) {
+            typed.insertMs[at] = std::max(typed.insertMs[at], key(Qt::Key_X, QStringLiteral("x")));
+        }
+        typed.typed = typed.typed && view.document().size() == size + 5;
+        for (int i = 0; i < 5; ++i) {
+            typed.eraseMs[at] = std::max(typed.eraseMs[at], key(Qt::Key_Backspace, QString()));
+        }
+        typed.typed = typed.typed && view.document().size() == size;
+    }
+    return typed;
 }
 
 }  // namespace
@@ -301,14 +381,7 @@ int main(int argc, char* argv[]) {
         return QFile::encodeName(folder.filePath(name)).toStdString();
     };
     auto const input = path("input.txt");
-    std::size_t needleAt = 0;
-    {
-        auto text = bench::textLike(mebibytes << 20);
-        // Once, near the end, after a blank.
-        needleAt = text.find(' ', text.size() - text.size() / 20) + 1;
-        std::memcpy(text.data() + needleAt, kNeedle, std::strlen(kNeedle));
-        std::ofstream(input, std::ios::binary) << text;
-    }
+    auto const needleAt = writeInput(input, mebibytes << 20);
     bench::warmPageCache(input);
     std::printf("A %zu MiB text-like document in the window, peers from the same run\n", mebibytes);
 
@@ -329,15 +402,29 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::this_thread::sleep_for(bench::kColdPause);
-    auto const touchMs = bench::firstTouchMs(full.units);
+    // The first touch needs the kept size again beside the open document: left out where
+    // the system cannot give that much (with room to spare) without swapping.
+    auto const available = bench::availableMemoryBytes();
+    bool const touches = full.units + (std::size_t{1} << 30) <= available;
+    auto const touchMs = touches ? bench::firstTouchMs(full.units) : 0.0;
     auto const ansiMs =
         run({LUMVEX_EXTRACT_TOOL, "--encoding", "ansi", "-o", path("ansi.txt"), input}).ms;
     std::remove(path("ansi.txt").c_str());
-    std::printf(
-        "  open to reveal %.1f ms; peers: first touch of %.0f MiB of fresh memory (the kept size) "
-        "%.1f ms + lumvex-extract --encoding ansi %.1f ms: %.2f x their sum (target at most 1.5)\n",
-        openMs, static_cast<double>(full.units) / (1 << 20), touchMs, ansiMs,
-        openMs / (touchMs + ansiMs));
+    auto const keptMiB = static_cast<double>(full.units) / (1 << 20);
+    if (touches) {
+        std::printf(
+            "  open to reveal %.1f ms; peers: first touch of %.0f MiB of fresh memory (the kept "
+            "size) %.1f ms + lumvex-extract --encoding ansi %.1f ms: %.2f x their sum (target at "
+            "most 1.5)\n",
+            openMs, keptMiB, touchMs, ansiMs, openMs / (touchMs + ansiMs));
+    } else {
+        std::printf(
+            "  open to reveal %.1f ms; peers: first touch of %.0f MiB of fresh memory (the kept "
+            "size) skipped, the system has %.0f MiB available beside the open document "
+            "(MemAvailable; it needs the kept size and 1024 MiB to spare); lumvex-extract "
+            "--encoding ansi %.1f ms: %.2f x the tool alone (target at most 1.5 x both)\n",
+            openMs, keptMiB, static_cast<double>(available) / (1 << 20), ansiMs, openMs / ansiMs);
+    }
     std::fflush(stdout);
     // The rows are counted while the window is idle, on its thread; find and save are
     // measured after that, on their own.
@@ -347,11 +434,17 @@ int main(int argc, char* argv[]) {
     }
     std::printf("  rows counted while idle after the open: %.1f ms\n", msSince(counting));
     std::fflush(stdout);
+    // Best of three, taking turns; once each above 4 GiB, where a turn of the peers reads the
+    // input from the disk (it no longer fits in the page cache beside the document).
+    int const turns = mebibytes > 4096 ? 1 : 3;
+    if (turns == 1) {
+        std::printf("  find and save: once each (above 4 GiB), not best of three\n");
+    }
     QString const needle = QString::fromLatin1(kNeedle);
     for (bool const matchCase : {true, false}) {
         Timed grep;
         Found found{1e300, 0, 0, 0};
-        for (int i = 0; i < 3; ++i) {  // taking turns
+        for (int i = 0; i < turns; ++i) {
             grep = faster(grep, matchCase ? run({"grep", "-F", "-c", kNeedle, input})
                                           : run({"grep", "-F", "-i", "-c",
                                                  needle.toLower().toStdString(), input}));
@@ -367,6 +460,17 @@ int main(int argc, char* argv[]) {
             grep.cpuMs, grep.ms / found.ms, grep.cpuMs / found.cpuMs, matchCase ? "0.5" : "0.25");
         std::fflush(stdout);
     }
+
+    // Typed keys, after the searches and before the saves: the saves write the edited
+    // document, which the keys left as it was.
+    auto const typed = typeAtEndAndStart(*window);
+    std::printf(
+        "  typing, five keys then five Backspaces at the end / the start: slowest key in the "
+        "model and view %.3f / %.3f ms typed, %.3f / %.3f ms erased (target 1 ms); slowest repaint "
+        "after a key %.1f ms; the document %s\n",
+        typed.insertMs[0], typed.insertMs[1], typed.eraseMs[0], typed.eraseMs[1], typed.repaintMs,
+        typed.typed ? "grew by five and came back at each" : "DID NOT CHANGE AS TYPED");
+    std::fflush(stdout);
 
     struct Format {
         const char* name;
@@ -385,7 +489,7 @@ int main(int argc, char* argv[]) {
         tool.insert(tool.end(), {"-o", toolOutput, input});
         Timed toolTime;
         Timed windowTime;
-        for (int i = 0; i < 3; ++i) {  // taking turns
+        for (int i = 0; i < turns; ++i) {
             toolTime = faster(toolTime, run(tool));
             windowTime =
                 faster(windowTime, save(*window, QString::fromStdString(saved), format.format));
