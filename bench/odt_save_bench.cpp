@@ -96,9 +96,10 @@ int main(int argc, char* argv[]) {
         "each, taking turns, flushed to disk\n");
     for (auto const mebibytes : sizes) {
         auto const text = documentText(mebibytes << 20);
-        std::vector<std::u16string_view> stretches;
+        std::vector<TextStretch> stretches;
         for (std::size_t at = 0; at < text.size(); at += std::size_t{64} << 20) {
-            stretches.push_back(std::u16string_view(text).substr(at, std::size_t{64} << 20));
+            stretches.push_back(
+                {text.data() + at, nullptr, std::min(text.size() - at, std::size_t{64} << 20)});
         }
         TextSnapshot const snapshot(stretches, {});
         auto const utf8Path = folder / "text.txt";

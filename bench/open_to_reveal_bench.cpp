@@ -29,6 +29,8 @@
 #include "fixed_file_dialog.h"
 #include "fresh_memory.h"
 #include "literal_scan.h"
+#include "offscreen_notes.h"
+#include "peak_resident.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/main_window/form1.h"
@@ -89,7 +91,7 @@ DocumentWindow* shownDocument() {
 // A key press in the middle of the text and the repaint it causes.
 double keystrokeMs(DocumentWindow& window) {
     auto& view = window.editor();
-    view.setCursorPosition(view.text().size() / 2);
+    view.setCursorPosition(view.document().size() / 2);
     QElapsedTimer timer;
     timer.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -281,34 +283,14 @@ void print(const char* what, const Run& run) {
     }
 }
 
-// The largest resident size since the last reset, in MiB.
-double peakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
-}
-
 void resetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The offscreen platform that stands in for a display notes each window call it lacks
-// (raise, size hints) on stderr; a real display has them. Those notes are left out.
-void dropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (!text.startsWith(QLatin1String("This plugin does not support"))) {
-        std::fputs(qPrintable(qFormatLogMessage(type, context, text) + QLatin1Char('\n')), stderr);
-    }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qInstallMessageHandler(dropOffscreenNotes);
+    qInstallMessageHandler(bench::dropOffscreenNotes);
     QApplication application(argc, argv);
     useIconCachingStyle();  // as the program does
     QTemporaryDir folder;
@@ -325,7 +307,8 @@ int main(int argc, char* argv[]) {
     std::size_t replaced = 0;
     // The open and then its peer each start from memory left idle, as after a user's pause;
     // the peer comes second so that no memory it freed can speed up the open.
-    auto const textBytes = std::filesystem::file_size(large) * sizeof(char16_t);
+    // The document keeps the scanned text as its bytes, one a character.
+    auto const textBytes = std::filesystem::file_size(large);
     std::this_thread::sleep_for(bench::kColdPause);
     auto const hundred = openWithForm(large, [&](DocumentWindow& window) {
         auto& view = window.editor();
@@ -356,21 +339,22 @@ int main(int argc, char* argv[]) {
 
     {
         auto const huge = write(folder, "text-1gb.txt", bench::textLike(std::size_t{1} << 30));
-        auto const hugeBytes = std::filesystem::file_size(huge) * sizeof(char16_t);
+        auto const hugeBytes = std::filesystem::file_size(huge);
         std::this_thread::sleep_for(bench::kColdPause);
         resetPeakResident();
-        auto const before = peakResidentMiB();
+        auto const before = bench::peakResidentMiB();
         auto const gigabyte = openWithForm(huge);
-        auto const peak = peakResidentMiB();
+        auto const peak = bench::peakResidentMiB();
         std::this_thread::sleep_for(bench::kColdPause);
         auto const hugeFreshMs = bench::firstTouchMs(hugeBytes);
         print("1 GB text-like", gigabyte);
         std::printf("%-34s peer: first touch of %.0f MiB of fresh memory (its text) %.1f ms\n", "",
                     static_cast<double>(hugeBytes) / (1 << 20), hugeFreshMs);
         std::printf(
-            "%-34s peak resident %.0f MiB (before the open %.0f MiB) for %.0f MiB of "
-            "text (%zu UTF-16 units)\n",
-            "", peak, before, static_cast<double>(gigabyte.units) * 2 / (1 << 20), gigabyte.units);
+            "%-34s peak resident %.0f MiB (before the open %.0f MiB) for %zu characters: "
+            "%.2f bytes per character above it\n",
+            "", peak, before, gigabyte.units,
+            (peak - before) * (1 << 20) / static_cast<double>(gigabyte.units));
         std::filesystem::remove(huge);
     }
 

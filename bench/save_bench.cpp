@@ -32,6 +32,7 @@
 #include "base/atomic_file.h"
 #include "bench_files.h"
 #include "formats/text_encoding.h"
+#include "offscreen_notes.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/text_view/text_view.h"
@@ -220,19 +221,13 @@ void print(const char* what, const Figures& f, std::uint64_t bytes, bool gap) {
     std::printf("\n");
 }
 
-void dropOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtWarningMsg || !message.startsWith(QStringLiteral("This plugin does not"))) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    qInstallMessageHandler(dropOffscreenNotes);
+    qInstallMessageHandler(bench::dropOffscreenNotes);
     QApplication application(argc, argv);
     std::vector<std::size_t> sizes;
     QString place = QDir::tempPath();

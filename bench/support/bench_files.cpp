@@ -172,24 +172,54 @@ void warmPageCache(const std::filesystem::path& path) {
     }
 }
 
-std::string textLike(std::size_t size) {
-    static const char* words[] = {"Datei ", "Text ",  "lesbar ",  "Lumvex ",      "0x1F ",
-                                  "und ",   "Bytes ", "Zeichen ", "\xE4nderung ", "Kopf "};
-    std::mt19937 random(1);
-    std::string out;
-    out.reserve(size + 16);
-    std::size_t column = 0;
-    while (out.size() < size) {
-        auto const* word = words[random() % 10];
-        out += word;
-        column += std::strlen(word);
-        if (column > 70) {
-            out += "\r\n";
-            column = 0;
+namespace {
+
+// The words and line ends of a text-like input, in the same order in every run.
+class TextLikeWords {
+  public:
+    // Appends to `out` until it holds at least `until` bytes.
+    void fill(std::string& out, std::size_t until) {
+        static const char* words[] = {"Datei ", "Text ",  "lesbar ",  "Lumvex ",      "0x1F ",
+                                      "und ",   "Bytes ", "Zeichen ", "\xE4nderung ", "Kopf "};
+        while (out.size() < until) {
+            auto const* word = words[random() % 10];
+            out += word;
+            column += std::strlen(word);
+            if (column > 70) {
+                out += "\r\n";
+                column = 0;
+            }
         }
     }
+
+  private:
+    std::mt19937 random{1};
+    std::size_t column = 0;
+};
+
+}  // namespace
+
+std::string textLike(std::size_t size) {
+    std::string out;
+    out.reserve(size + 16);
+    TextLikeWords().fill(out, size);
     out.resize(size);
     return out;
+}
+
+void writeTextLike(const std::filesystem::path& path, std::uint64_t size) {
+    constexpr std::size_t kBlock = 4 << 20;
+    TextLikeWords words;
+    std::string pending;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::uint64_t written = 0; written < size;) {
+        auto const bytes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - written));
+        words.fill(pending, bytes);
+        out.write(pending.data(), static_cast<std::streamsize>(bytes));
+        pending.erase(0, bytes);  // the rest of a word that went past the block
+        written += bytes;
+    }
 }
 
 }  // namespace lumvex::bench

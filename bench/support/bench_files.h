@@ -28,6 +28,10 @@ std::vector<BenchFile> prepareSalvageFiles(const std::filesystem::path& folder, 
 // or the strings of a program. The same for the same size in every run.
 std::string textLike(std::size_t size);
 
+// The same bytes as `textLike(size)` written to `path` a block at a time, for inputs larger
+// than the memory can hold beside the program that reads them.
+void writeTextLike(const std::filesystem::path& path, std::uint64_t size);
+
 // Reads the whole file once so that every contender starts from the page cache.
 void warmPageCache(const std::filesystem::path& path);
 

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "text/large_pages.h"
 
@@ -22,6 +24,20 @@ double firstTouchMs(std::size_t bytes) {
     std::chrono::duration<double, std::milli> const took = std::chrono::steady_clock::now() - start;
     munmap(memory, bytes);
     return took.count();
+}
+
+std::size_t availableMemoryBytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    std::size_t kibibytes = 0;
+    std::string unit;
+    while (meminfo >> name >> kibibytes) {
+        std::getline(meminfo, unit);
+        if (name == "MemAvailable:") {
+            return kibibytes * 1024;
+        }
+    }
+    return 0;
 }
 
 }  // namespace lumvex::bench

@@ -11,6 +11,10 @@ namespace lumvex::bench {
 // the host's faults and can be most of a large open, whatever the program does.
 double firstTouchMs(std::size_t bytes);
 
+// What the system says it can still give without swapping (MemAvailable), in bytes; 0 when
+// it does not say.
+std::size_t availableMemoryBytes();
+
 // Long enough for the system to give freed memory back to the host, so that the next
 // touch is as cold as a user's open after a pause.
 inline constexpr std::chrono::seconds kColdPause{3};

@@ -29,6 +29,20 @@ void ForwardingDocument::expectMore(std::size_t units) {
     }
 }
 
+std::span<std::uint8_t> ForwardingDocument::byteRoomAtEnd(std::size_t count) {
+    return document != nullptr ? document->byteRoomAtEnd(count) : std::span<std::uint8_t>{};
+}
+
+Status ForwardingDocument::appendWrittenBytes(std::size_t written) {
+    return document != nullptr ? document->appendWrittenBytes(written) : Status(*discarded);
+}
+
+void ForwardingDocument::expectMoreBytes(std::size_t bytes) {
+    if (document != nullptr) {
+        document->expectMoreBytes(bytes);
+    }
+}
+
 Status ForwardingDocument::reveal() {
     if (document == nullptr) {
         return *discarded;

@@ -28,6 +28,9 @@ class ForwardingDocument : public OutputDocument {
     std::span<char16_t> roomAtEnd(std::size_t count) override;
     Status appendWritten(std::size_t written) override;
     void expectMore(std::size_t units) override;
+    std::span<std::uint8_t> byteRoomAtEnd(std::size_t count) override;
+    Status appendWrittenBytes(std::size_t written) override;
+    void expectMoreBytes(std::size_t bytes) override;
     // Runs `beforeReveal`, then shows the document.
     Status reveal() override;
     void showNote(const std::string& text) override;

@@ -19,23 +19,23 @@ Error outOfMemory() {
     return {ErrorCode::DocumentFailed, {}, "Zum Speichern ist nicht genug Arbeitsspeicher frei."};
 }
 
-// Hands the text to `take` a block at a time and reports `progress(units done)`, up to a
-// cancel or a failure.
+// Hands the text to `take` a block at a time, as the stores keep it (UTF-16 or bytes),
+// and reports `progress(units done)`, up to a cancel or a failure.
 template <typename Progress, typename Take>
 WrittenSnapshot inBlocks(const TextSnapshot& text, SaveControl& control, Progress progress,
                          Take take) {
     std::size_t done = 0;
     for (auto stretch : text.stretches()) {
-        while (!stretch.empty()) {
+        while (stretch.length > 0) {
             if (control.cancelled.load(std::memory_order_relaxed)) {
                 return {Status::success(), true};
             }
-            auto const part = stretch.substr(0, kBlockUnits);
-            if (auto status = take(part); !status) {
+            auto const count = std::min(stretch.length, kBlockUnits);
+            if (auto status = take(stretch.sub(0, count)); !status) {
                 return {std::move(status), false};
             }
-            stretch.remove_prefix(part.size());
-            done += part.size();
+            stretch = stretch.sub(count, stretch.length - count);
+            done += count;
             control.unitsDone.store(progress(done), std::memory_order_relaxed);
         }
     }
@@ -52,7 +52,22 @@ WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, Atom
     };
     auto written = inBlocks(
         text, control, [](std::size_t done) { return done; },
-        [&](std::u16string_view part) { return writeUpTo(encoder.encode(part, buffer.get())); });
+        [&](const TextStretch& part) {
+            // Bytes as they are, or by table: never widened to UTF-16 on the way. Saved as
+            // Windows-1252, the scanned text is written straight from where it is kept.
+            if (part.isBytes() && format == SaveFormat::AnsiText) {
+                // A high surrogate waiting before them has no low one after it.
+                if (auto status = writeUpTo(encoder.finish(buffer.get())); !status) {
+                    return status;
+                }
+                return file.write({reinterpret_cast<const char*>(part.bytes), part.length});
+            }
+            return writeUpTo(
+                part.isBytes()
+                    ? encoder.encode(std::span<const std::uint8_t>(part.bytes, part.length),
+                                     buffer.get())
+                    : encoder.encode(std::u16string_view(part.units, part.length), buffer.get()));
+        });
     if (!written.status || written.cancelled) {
         return written;
     }
@@ -70,10 +85,17 @@ WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
     std::string block;
     block.reserve(kBlockUnits * 4);
     ContentXml xml(block);
+    std::unique_ptr<char16_t[]> decoded;
     auto made = inBlocks(
         text, control, [](std::size_t done) { return done; },
-        [&](std::u16string_view part) {
-            xml.add(part);
+        [&](const TextStretch& part) {
+            if (part.isBytes() && !decoded) {
+                decoded = std::make_unique<char16_t[]>(kBlockUnits);
+            }
+            xml.add(part.isBytes()
+                        ? std::u16string_view(decoded.get(),
+                                              copyUtf16(part, decoded.get()) - decoded.get())
+                        : std::u16string_view(part.units, part.length));
             auto status = zip.write(block);
             block.clear();
             return status;
@@ -92,8 +114,12 @@ WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
 
 std::size_t countUnsavable(const TextSnapshot& text, SaveFormat format) {
     UnsavableCounter counter(format);
-    for (auto const stretch : text.stretches()) {
-        counter.count(stretch);
+    for (auto const& stretch : text.stretches()) {
+        if (stretch.isBytes()) {
+            counter.count(std::span<const std::uint8_t>(stretch.bytes, stretch.length));
+        } else {
+            counter.count(std::u16string_view(stretch.units, stretch.length));
+        }
     }
     return counter.finish();
 }

@@ -6,6 +6,7 @@
 
 #include "base/ansi_code_page.h"
 #include "formats/open_document.h"
+#include "kernels/text_kernels.h"
 #include "kernels/utf8_writer.h"
 
 #if defined(__SSE2__)
@@ -59,6 +60,19 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 char* TextEncoder::encode(std::u16string_view text, char* out) {
     return format == SaveFormat::AnsiText ? encodeAnsi(text, out) : encodeUtf8(text, out);
+}
+
+char* TextEncoder::encode(std::span<const std::uint8_t> bytes, char* out) {
+    if (bytes.empty()) {
+        return out;
+    }
+    out = finish(out);  // a high surrogate waiting here has no low one after it
+    // Every character of the code page comes back to its byte.
+    if (format == SaveFormat::AnsiText) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        return out + bytes.size();
+    }
+    return out + windows1252ToUtf8(bytes.data(), bytes.size(), out);
 }
 
 char* TextEncoder::finish(char* out) {
@@ -203,6 +217,29 @@ void UnsavableCounter::count(std::u16string_view text) {
             lost += holds(c) ? 0 : 1;
         }
         ++i;
+    }
+}
+
+void UnsavableCounter::count(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    if (waiting != 0) {
+        waiting = 0;
+        ++lost;
+    }
+    // Windows-1252 and UTF-8 hold every character of the code page; XML not every one.
+    if (format == SaveFormat::OpenDocument) {
+        static const auto held = [] {
+            std::array<std::uint8_t, 256> table{};
+            for (std::size_t byte = 0; byte < 256; ++byte) {
+                table[byte] = xmlHolds(windows1252Table()[byte]) ? 1 : 0;
+            }
+            return table;
+        }();
+        for (auto const byte : bytes) {
+            lost += 1 - held[byte];
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "formats/text_encoding.h"
@@ -22,6 +24,9 @@ class TextEncoder {
     // Writes the bytes for `text` to `out`, which has room for
     // `kBytesPerUnit * text.size() + kFinishBytes`; returns the end of what it wrote.
     char* encode(std::u16string_view text, char* out);
+    // The same for text kept as Windows-1252 bytes, one a character: copied as they are
+    // for Windows-1252, by table for UTF-8.
+    char* encode(std::span<const std::uint8_t> bytes, char* out);
     // What a high surrogate left waiting at the end becomes.
     char* finish(char* out);
 
@@ -44,6 +49,7 @@ class UnsavableCounter {
     explicit UnsavableCounter(SaveFormat format) : format(format) {}
 
     void count(std::u16string_view text);
+    void count(std::span<const std::uint8_t> bytes);
     // The total, with a high surrogate left waiting at the end.
     std::size_t finish();
 

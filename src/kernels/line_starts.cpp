@@ -16,7 +16,8 @@
 namespace lumvex {
 namespace {
 
-void findPlain(const char16_t* in, std::size_t count, std::size_t base,
+template <typename Unit>
+void findPlain(const Unit* in, std::size_t count, std::size_t base,
                std::vector<std::size_t>& starts) {
     for (std::size_t i = 0; i < count; ++i) {
         char16_t const c = in[i];
@@ -28,7 +29,8 @@ void findPlain(const char16_t* in, std::size_t count, std::size_t base,
 
 // The line ends of 64 units at `at`, given one bit per unit for LF and for CR: an LF,
 // or a CR whose next unit (the first after the block for the last one) is no LF.
-inline void pushBlock(const char16_t* in, std::size_t count, std::size_t at, std::size_t base,
+template <typename Unit>
+inline void pushBlock(const Unit* in, std::size_t count, std::size_t at, std::size_t base,
                       std::uint64_t lineFeeds, std::uint64_t returns,
                       std::vector<std::size_t>& starts) {
     if ((lineFeeds | returns) == 0) {
@@ -71,6 +73,30 @@ void findSse2(const char16_t* in, std::size_t count, std::size_t base,
     findPlain(in + i, count - i, base + i, starts);
 }
 
+// One bit per byte of 16 that equals `wanted`.
+inline std::uint64_t bytes16(__m128i bytes, __m128i wanted) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+}
+
+void findBytesSse2(const std::uint8_t* in, std::size_t count, std::size_t base,
+                   std::vector<std::size_t>& starts) {
+    __m128i const lineFeed = _mm_set1_epi8('\n');
+    __m128i const carriageReturn = _mm_set1_epi8('\r');
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        std::uint64_t lineFeeds = 0;
+        std::uint64_t returns = 0;
+        for (int k = 0; k < 4; ++k) {
+            __m128i const bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16 * k));
+            lineFeeds |= bytes16(bytes, lineFeed) << (16 * k);
+            returns |= bytes16(bytes, carriageReturn) << (16 * k);
+        }
+        pushBlock(in, count, i, base, lineFeeds, returns, starts);
+    }
+    findPlain(in + i, count - i, base + i, starts);
+}
+
 #endif
 
 #if defined(LUMVEX_LINE_STARTS_AVX2)
@@ -107,10 +133,46 @@ LUMVEX_LINE_STARTS_TARGET void findAvx2(const char16_t* in, std::size_t count, s
     findPlain(in + i, count - i, base + i, starts);
 }
 
+// One bit per byte of 64 that equals `wanted`.
+LUMVEX_LINE_STARTS_TARGET inline std::uint64_t bytes64(__m256i low, __m256i high, __m256i wanted) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted))) |
+           (std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)))}
+            << 32);
+}
+
+LUMVEX_LINE_STARTS_TARGET void findBytesAvx2(const std::uint8_t* in, std::size_t count,
+                                             std::size_t base, std::vector<std::size_t>& starts) {
+    __m256i const lineFeed = _mm256_set1_epi8('\n');
+    __m256i const carriageReturn = _mm256_set1_epi8('\r');
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        auto const* bytes = reinterpret_cast<const __m256i*>(in + i);
+        __m256i const low = _mm256_loadu_si256(bytes);
+        __m256i const high = _mm256_loadu_si256(bytes + 1);
+        pushBlock(in, count, i, base, bytes64(low, high, lineFeed),
+                  bytes64(low, high, carriageReturn), starts);
+    }
+    findPlain(in + i, count - i, base + i, starts);
+}
+
 #endif
 
+std::vector<ByteLineStartScan> availableByteScans() {
+    std::vector<ByteLineStartScan> scans{{"plain", findPlain<std::uint8_t>}};
+#if defined(__SSE2__)
+    scans.push_back({"sse2", findBytesSse2});
+#endif
+#if defined(LUMVEX_LINE_STARTS_AVX2)
+    if (useKernels(KernelLevel::Avx2)) {
+        scans.push_back({"avx2", findBytesAvx2});
+    }
+#endif
+    return scans;
+}
+
 std::vector<LineStartScan> availableScans() {
-    std::vector<LineStartScan> scans{{"plain", findPlain}};
+    std::vector<LineStartScan> scans{{"plain", findPlain<char16_t>}};
 #if defined(__SSE2__)
     scans.push_back({"sse2", findSse2});
 #endif
@@ -132,6 +194,17 @@ std::span<const LineStartScan> lineStartScans() {
 void findLineStarts(const char16_t* in, std::size_t count, std::size_t base,
                     std::vector<std::size_t>& starts) {
     static const LineStartFinder fastest = lineStartScans().back().find;
+    fastest(in, count, base, starts);
+}
+
+std::span<const ByteLineStartScan> byteLineStartScans() {
+    static const std::vector<ByteLineStartScan> scans = availableByteScans();
+    return scans;
+}
+
+void findLineStarts(const std::uint8_t* in, std::size_t count, std::size_t base,
+                    std::vector<std::size_t>& starts) {
+    static const ByteLineStartFinder fastest = byteLineStartScans().back().find;
     fastest(in, count, base, starts);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,20 @@ std::span<const LineStartScan> lineStartScans();
 
 // The fastest of them.
 void findLineStarts(const char16_t* in, std::size_t count, std::size_t base,
+                    std::vector<std::size_t>& starts);
+
+// The same for text kept as one byte per character (CR and LF are the bytes 13 and 10).
+using ByteLineStartFinder = void (*)(const std::uint8_t* in, std::size_t count, std::size_t base,
+                                     std::vector<std::size_t>& starts);
+
+struct ByteLineStartScan {
+    const char* name;
+    ByteLineStartFinder find;
+};
+
+std::span<const ByteLineStartScan> byteLineStartScans();
+
+void findLineStarts(const std::uint8_t* in, std::size_t count, std::size_t base,
                     std::vector<std::size_t>& starts);
 
 }  // namespace lumvex

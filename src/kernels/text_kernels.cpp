@@ -1,6 +1,8 @@
 #include "kernels/text_kernels.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "kernels/utf8_writer.h"
 
@@ -121,6 +123,30 @@ const TextKernels& bestKernels() {
                                      : ssse3Kernels() ? *ssse3Kernels()
                                                       : kPortable;
     return best;
+}
+
+void decodeWindows1252(const std::uint8_t* in, std::size_t count, char16_t* out) {
+    static const auto toUtf16 = bestKernels().toUtf16;
+    toUtf16(in, count, false, windows1252Table(), out);
+}
+
+int windows1252ByteOf(char16_t unit) {
+    static const auto bytes = [] {
+        auto table = std::make_unique<std::int16_t[]>(65536);
+        std::fill_n(table.get(), 65536, std::int16_t{-1});
+        for (int byte = 0; byte < 256; ++byte) {
+            table[windows1252Table()[static_cast<std::size_t>(byte)]] =
+                static_cast<std::int16_t>(byte);
+        }
+        return table;
+    }();
+    return bytes[unit];
+}
+
+std::size_t windows1252ToUtf8(const std::uint8_t* in, std::size_t count, char* out) {
+    static const auto toUtf8 = bestKernels().toUtf8;
+    static const auto table = makeUtf8Table(windows1252Table());
+    return toUtf8(in, count, false, table, out);
 }
 
 }  // namespace lumvex

@@ -46,4 +46,16 @@ const TextKernels* avx512Kernels();
 // The fastest set this processor runs.
 const TextKernels& bestKernels();
 
+// The one place where text kept as Windows-1252 bytes, one character each, becomes
+// UTF-16: `count` bytes at `in` to as many units at `out`, by `windows1252Table`, with
+// the fastest kernel. The five bytes the code page leaves out become the C1 controls of
+// the same value, as everywhere else in the program.
+void decodeWindows1252(const std::uint8_t* in, std::size_t count, char16_t* out);
+// The byte of `unit` in Windows-1252 (as `decodeWindows1252` reads it back), or -1 for a
+// unit the code page has no byte for.
+int windows1252ByteOf(char16_t unit);
+// The same bytes as UTF-8, by table with the fastest kernel: `out` has room for three
+// bytes a byte. Returns how many it wrote.
+std::size_t windows1252ToUtf8(const std::uint8_t* in, std::size_t count, char* out);
+
 }  // namespace lumvex

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernels/processor.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <immintrin.h>
 #define LUMVEX_RECOVERY_SSE2 1
@@ -122,8 +124,7 @@ __attribute__((target("avx2"))) const std::uint8_t* findSignatureAvx2(const std:
 }
 
 bool haveAvx2() {
-    static bool const have = __builtin_cpu_supports("avx2");
-    return have;
+    return useKernels(KernelLevel::Avx2);
 }
 #else
 const std::uint8_t* findSignatureAvx2(const std::uint8_t* p, const std::uint8_t*) {

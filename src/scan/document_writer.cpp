@@ -17,12 +17,18 @@ DocumentWriter::DocumentWriter(OutputDocument& document, const AnsiTable& table,
     : document(document),
       table(table),
       kernels(kernels),
-      capacity(std::max<std::size_t>(batchUnits, 1)) {}
+      capacity(std::max<std::size_t>(batchUnits, 1)),
+      keepsBytes(table == windows1252Table()) {}
 
 void DocumentWriter::expect(std::int64_t bytes) {
     // One byte becomes at most one unit.
-    document.expectMore(
-        static_cast<std::size_t>(std::clamp<std::int64_t>(bytes, 0, kMostExpectedUnits)));
+    auto const most =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(bytes, 0, kMostExpectedUnits));
+    if (keepsBytes) {
+        document.expectMoreBytes(most);
+    } else {
+        document.expectMore(most);
+    }
 }
 
 Status DocumentWriter::take(std::span<const std::uint8_t> bytes, bool readableOnly) {
@@ -31,6 +37,14 @@ Status DocumentWriter::take(std::span<const std::uint8_t> bytes, bool readableOn
     }
     // Text waiting in the batch has to reach the document first, so room is asked for
     // only when the batch is empty.
+    if (used == 0 && keepsBytes) {
+        if (auto const room = document.byteRoomAtEnd(bytes.size()); room.size() >= bytes.size()) {
+            auto const written =
+                kernels.toAnsi(bytes.data(), bytes.size(), readableOnly, room.data());
+            kept += static_cast<std::int64_t>(written);
+            return document.appendWrittenBytes(written);
+        }
+    }
     if (used == 0) {
         if (auto const room = document.roomAtEnd(bytes.size()); room.size() >= bytes.size()) {
             auto const written =

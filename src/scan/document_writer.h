@@ -11,6 +11,8 @@ namespace lumvex {
 // Writes the scan into a document: converts handled bytes to UTF-16 through the ANSI
 // table and appends them to the `OutputDocument`, straight into the document's own
 // storage where it offers room, otherwise in batches rather than a call per character.
+// Where the table is Windows-1252 and the document keeps bytes, the kept bytes go in as
+// they are: filtered and compacted, never widened.
 class DocumentWriter final : public TextOutput {
   public:
     // A batch is sent in one go between two event passes, so it is no larger than what a
@@ -37,6 +39,7 @@ class DocumentWriter final : public TextOutput {
     std::size_t capacity;
     std::size_t used = 0;
     std::int64_t kept = 0;
+    bool keepsBytes;  // the table is the one the document's bytes are read by
 };
 
 }  // namespace lumvex

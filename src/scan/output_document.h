@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +36,15 @@ class OutputDocument {
 
     // A hint that about `units` more are coming, so storage can be set aside at once.
     virtual void expectMore(std::size_t /*units*/) {}
+
+    // Documents that can keep text as Windows-1252 bytes, one a character, take the kept
+    // bytes of a scan through that code page as they are, without widening them:
+    // `byteRoomAtEnd` and `appendWrittenBytes` work as `roomAtEnd` and `appendWritten`,
+    // and `expectMoreBytes` as `expectMore`. The text is the same as if the bytes had
+    // been converted and appended. An empty room (the default) means no bytes.
+    virtual std::span<std::uint8_t> byteRoomAtEnd(std::size_t /*count*/) { return {}; }
+    virtual Status appendWrittenBytes(std::size_t /*written*/) { return Status::success(); }
+    virtual void expectMoreBytes(std::size_t bytes) { expectMore(bytes); }
 
     // Shows the document to the user.
     virtual Status reveal() = 0;

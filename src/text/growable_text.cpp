@@ -16,12 +16,14 @@
 
 namespace lumvex {
 
-GrowableText::~GrowableText() {
+template <typename Unit>
+GrowableBlock<Unit>::~GrowableBlock() {
     stopFaultingIn();
     std::free(data);
 }
 
-void GrowableText::extend(std::size_t written) {
+template <typename Unit>
+void GrowableBlock<Unit>::extend(std::size_t written) {
     used += written;
 #if defined(__linux__)
     filled.store(used, std::memory_order_relaxed);
@@ -32,16 +34,17 @@ void GrowableText::extend(std::size_t written) {
 // that is a good part of the open. Set aside for a large scan, the pages a little ahead of
 // the text are made on the other processor while this one converts: populating changes
 // no byte, so it may run beside the writer. It stops when the text stops growing.
-void GrowableText::faultInAhead() noexcept {
+template <typename Unit>
+void GrowableBlock<Unit>::faultInAhead() noexcept {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     constexpr std::size_t kWorthIt = std::size_t{64} << 20;
-    auto const bytes = capacity * sizeof(char16_t);
+    auto const bytes = capacity * sizeof(Unit);
     if (bytes < kWorthIt) {
         return;
     }
     filled.store(used, std::memory_order_relaxed);
     auto const base = reinterpret_cast<std::uintptr_t>(data);
-    auto const from = base + used * sizeof(char16_t);
+    auto const from = base + used * sizeof(Unit);
     try {
         faulting = std::jthread([this, base, from, bytes](std::stop_token stop) {
             constexpr std::uintptr_t kStep = std::uintptr_t{2} << 20;
@@ -50,7 +53,7 @@ void GrowableText::faultInAhead() noexcept {
             auto done = (from + kStep - 1) & ~(kStep - 1);
             int waits = 0;
             while (!stop.stop_requested() && done < end && waits < 200) {
-                auto const front = base + filled.load(std::memory_order_relaxed) * sizeof(char16_t);
+                auto const front = base + filled.load(std::memory_order_relaxed) * sizeof(Unit);
                 if (done >= front + kAhead) {
                     ++waits;
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -71,7 +74,8 @@ void GrowableText::faultInAhead() noexcept {
 #endif
 }
 
-void GrowableText::stopFaultingIn() noexcept {
+template <typename Unit>
+void GrowableBlock<Unit>::stopFaultingIn() noexcept {
 #if defined(__linux__)
     if (faulting.joinable()) {
         faulting.request_stop();
@@ -80,24 +84,26 @@ void GrowableText::stopFaultingIn() noexcept {
 #endif
 }
 
-bool GrowableText::resize(std::size_t units) noexcept {
-    if (units > SIZE_MAX / sizeof(char16_t) / 2) {
+template <typename Unit>
+bool GrowableBlock<Unit>::resize(std::size_t units) noexcept {
+    if (units > SIZE_MAX / sizeof(Unit) / 2) {
         return false;
     }
     stopFaultingIn();
     // For large blocks the C library moves pages instead of copying them, so filling
     // 100 MB costs no pause for a copy.
-    auto* moved = static_cast<char16_t*>(std::realloc(data, units * sizeof(char16_t)));
+    auto* moved = static_cast<Unit*>(std::realloc(data, units * sizeof(Unit)));
     if (moved == nullptr) {
         return false;
     }
     data = moved;
     capacity = units;
-    adviseLargePages(data, units * sizeof(char16_t));
+    adviseLargePages(data, units * sizeof(Unit));
     return true;
 }
 
-void GrowableText::reserve(std::size_t wanted) {
+template <typename Unit>
+void GrowableBlock<Unit>::reserve(std::size_t wanted) {
     if (wanted <= capacity) {
         return;
     }
@@ -106,7 +112,8 @@ void GrowableText::reserve(std::size_t wanted) {
     }
 }
 
-void GrowableText::reserveMore(std::size_t count) noexcept {
+template <typename Unit>
+void GrowableBlock<Unit>::reserveMore(std::size_t count) noexcept {
     if (count <= capacity - used || count > SIZE_MAX / 4 - used) {
         return;
     }
@@ -115,22 +122,13 @@ void GrowableText::reserveMore(std::size_t count) noexcept {
     }
 }
 
-std::span<char16_t> GrowableText::room(std::size_t count) {
+template <typename Unit>
+std::span<Unit> GrowableBlock<Unit>::room(std::size_t count) {
     reserve(used + count);
     return {data + used, capacity - used};
 }
 
-void GrowableText::replace(std::size_t position, std::size_t count, std::u16string_view with) {
-    reserve(used - count + with.size());
-    auto const tail = used - position - count;
-    std::memmove(data + position + with.size(), data + position + count, tail * sizeof(char16_t));
-    if (!with.empty()) {
-        std::memcpy(data + position, with.data(), with.size() * sizeof(char16_t));
-    }
-    used = used - count + with.size();
-#if defined(__linux__)
-    filled.store(used, std::memory_order_relaxed);
-#endif
-}
+template class GrowableBlock<char16_t>;
+template class GrowableBlock<std::uint8_t>;
 
 }  // namespace lumvex

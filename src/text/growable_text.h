@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
-#include <string_view>
 
 #if defined(__linux__)
 #include <atomic>
@@ -11,24 +11,23 @@
 
 namespace lumvex {
 
-// UTF-16 text in one block that grows by doubling, so a text filled batch by batch is
-// copied about once in all.
-class GrowableText {
+// Text in one block that grows by doubling, so a text filled batch by batch is copied
+// about once in all: UTF-16 units, or bytes of one character each.
+template <typename Unit>
+class GrowableBlock {
   public:
-    GrowableText() = default;
-    ~GrowableText();
-    GrowableText(const GrowableText&) = delete;
-    GrowableText& operator=(const GrowableText&) = delete;
+    GrowableBlock() = default;
+    ~GrowableBlock();
+    GrowableBlock(const GrowableBlock&) = delete;
+    GrowableBlock& operator=(const GrowableBlock&) = delete;
 
-    std::u16string_view view() const { return {data ? data : u"", used}; }
+    const Unit* units() const { return data; }
     std::size_t size() const { return used; }
-    char16_t operator[](std::size_t i) const { return data[i]; }
-
-    void replace(std::size_t position, std::size_t count, std::u16string_view with);
+    Unit operator[](std::size_t i) const { return data[i]; }
 
     // Space for at least `count` units after the text, to be written in place;
     // `extend` then makes the first `written` of them part of the text.
-    std::span<char16_t> room(std::size_t count);
+    std::span<Unit> room(std::size_t count);
     void extend(std::size_t written);
 
     // Sets storage aside for `count` more units when memory allows; only a hint.
@@ -41,7 +40,7 @@ class GrowableText {
     void faultInAhead() noexcept;
     void stopFaultingIn() noexcept;
 
-    char16_t* data = nullptr;
+    Unit* data = nullptr;
     std::size_t used = 0;
     std::size_t capacity = 0;
 #if defined(__linux__)
@@ -50,5 +49,11 @@ class GrowableText {
     std::jthread faulting;
 #endif
 };
+
+using GrowableText = GrowableBlock<char16_t>;
+using GrowableBytes = GrowableBlock<std::uint8_t>;
+
+extern template class GrowableBlock<char16_t>;
+extern template class GrowableBlock<std::uint8_t>;
 
 }  // namespace lumvex

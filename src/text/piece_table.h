@@ -15,9 +15,9 @@ struct Piece {
     std::size_t length = 0;
     std::size_t breaks = 0;  // its line ends, as `countBreaks` finds them
 
-    const char16_t* data() const { return store->data() + offset; }
-    char16_t first() const { return data()[0]; }
-    char16_t last() const { return data()[length - 1]; }
+    TextStretch stretch() const { return store->stretch(offset, length); }
+    char16_t first() const { return store->at(offset); }
+    char16_t last() const { return store->at(offset + length - 1); }
     Piece slice(std::size_t from, std::size_t count) const {
         return {store, offset + from, count, 0};
     }

@@ -52,34 +52,62 @@ void TextBuffer::append(std::u16string_view more) {
     appendWritten(more.size());
 }
 
-std::span<char16_t> TextBuffer::room(std::size_t count) {
-    if (pieces.pieceCount() == 0) {
-        if (filling == nullptr || filling->isFixed() || filling->size() > 0) {
-            stores.reserve(stores.size() + 1);
-            stores.push_back(std::make_shared<TextStore>());
-            filling = stores.back().get();
-        }
-    } else {
+// The store that text coming at the end goes to: the store of the last piece where that
+// piece ends at the store's end and the store may still grow (not while a save reads
+// it: a growable store may move), or a fresh store set aside before and still empty;
+// otherwise the block that edits write to, or a new growable store for bytes.
+TextStore* TextBuffer::storeToFill(TextStore::Kind kind, std::size_t count) {
+    bool const bytes = kind == TextStore::Kind::Bytes;
+    if (pieces.pieceCount() > 0) {
         auto const& last = pieces.back();
         auto* store = const_cast<TextStore*>(last.store);  // a store of this document
         bool const atStoreEnd = last.offset + last.length == store->size();
-        // A growable store may move when it grows: not while a save reads it.
         bool const mayGrow = store->isFixed() ? store->spare() >= count : !heldBySnapshot(store);
-        if (atStoreEnd && mayGrow) {
-            filling = store;
-        } else {
-            if (typing == nullptr || typing->spare() < count) {
-                stores.reserve(stores.size() + 1);
-                stores.push_back(std::make_shared<TextStore>(std::max(count, kTypingBlock)));
-                typing = stores.back().get();
-            }
-            filling = typing;
+        if (store->holdsBytes() == bytes && atStoreEnd && mayGrow) {
+            return store;
         }
     }
+    if (filling != nullptr && !filling->isFixed() && filling->holdsBytes() == bytes &&
+        filling->size() == 0) {
+        return filling;
+    }
+    stores.reserve(stores.size() + 1);
+    if (!bytes && pieces.pieceCount() > 0) {
+        if (typing == nullptr || typing->spare() < count) {
+            stores.push_back(std::make_shared<TextStore>(std::max(count, kTypingBlock)));
+            typing = stores.back().get();
+        }
+        return typing;
+    }
+    stores.push_back(std::make_shared<TextStore>(kind));
+    return stores.back().get();
+}
+
+std::span<char16_t> TextBuffer::room(std::size_t count) {
+    filling = storeToFill(TextStore::Kind::Units, count);
     return filling->room(count);
 }
 
+std::span<std::uint8_t> TextBuffer::byteRoom(std::size_t count) {
+    filling = storeToFill(TextStore::Kind::Bytes, count);
+    return filling->byteRoom(count);
+}
+
+void TextBuffer::appendBytes(std::span<const std::uint8_t> more) {
+    auto const space = byteRoom(more.size());
+    std::copy(more.begin(), more.end(), space.begin());
+    appendWrittenBytes(more.size());
+}
+
 void TextBuffer::appendWritten(std::size_t written) {
+    extendFilling(written);
+}
+
+void TextBuffer::appendWrittenBytes(std::size_t written) {
+    extendFilling(written);
+}
+
+void TextBuffer::extendFilling(std::size_t written) {
     if (written == 0) {
         return;
     }
@@ -92,6 +120,7 @@ void TextBuffer::appendWritten(std::size_t written) {
             grown.length += written;
             grown.breaks = countBreaks(grown);
             pieces.growLast(grown);
+            ++changes;
             return;
         }
     }
@@ -99,12 +128,15 @@ void TextBuffer::appendWritten(std::size_t written) {
     splice(size(), 0, {&piece, 1});
 }
 
-void TextBuffer::reserveMore(std::size_t count) noexcept {
-    if (pieces.pieceCount() == 0 && filling != nullptr && !filling->isFixed()) {
-        filling->reserveMore(count);
-    } else if (pieces.pieceCount() > 0 && !pieces.back().store->isFixed() &&
-               !heldBySnapshot(pieces.back().store)) {
-        const_cast<TextStore*>(pieces.back().store)->reserveMore(count);
+void TextBuffer::reserveMore(std::size_t count, TextStore::Kind kind) noexcept {
+    try {
+        auto* store = storeToFill(kind, 0);
+        if (!store->isFixed()) {
+            filling = store;
+            store->reserveMore(count);
+        }
+    } catch (const std::bad_alloc&) {
+        // only a hint
     }
 }
 
@@ -133,7 +165,7 @@ const Piece& TextBuffer::pieceAt(std::size_t position, std::size_t& start) const
 char16_t TextBuffer::at(std::size_t position) const {
     std::size_t start = 0;
     auto const& piece = pieceAt(position, start);
-    return piece.data()[position - start];
+    return piece.store->at(piece.offset + position - start);
 }
 
 std::u16string TextBuffer::copy(std::size_t position, std::size_t count) const {
@@ -149,14 +181,11 @@ std::u16string_view TextBuffer::text() const {
     if (pieces.pieceCount() == 0) {
         return {};
     }
-    if (pieces.pieceCount() > 1) {
-        // Joined into a store of its own; the stores only the history needs stay.
+    if (pieces.pieceCount() > 1 || pieces.back().store->holdsBytes()) {
+        // Joined into a store of UTF-16 of its own; the stores only the history needs stay.
         auto whole = std::make_shared<TextStore>();
         auto* out = whole->room(size()).data();
-        forEachStretch(0, size(), [&](std::u16string_view stretch) {
-            std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
-            out += stretch.size();
-        });
+        forEachPiece(0, size(), [&](const TextStretch& stretch) { out = copyUtf16(stretch, out); });
         whole->extend(size());
         Piece joined{whole.get(), 0, size(), 0};
         joined.breaks = countBreaks(joined);
@@ -167,13 +196,13 @@ std::u16string_view TextBuffer::text() const {
         releaseUnusedStores();
     }
     auto const& piece = pieces.back();
-    return {piece.data(), piece.length};
+    return {piece.store->units() + piece.offset, piece.length};
 }
 
 TextSnapshot TextBuffer::snapshot() const {
-    std::vector<std::u16string_view> stretches;
+    std::vector<TextStretch> stretches;
     stretches.reserve(pieces.pieceCount());
-    forEachStretch(0, size(), [&](std::u16string_view stretch) { stretches.push_back(stretch); });
+    forEachPiece(0, size(), [&](const TextStretch& stretch) { stretches.push_back(stretch); });
     for (auto const& store : stores) {
         store->inUse = false;
     }
@@ -286,11 +315,11 @@ void TextBuffer::pushJoined(std::vector<Piece>& out, Piece piece) {
         }
         if (back.last() == u'\r' && piece.first() == u'\n') {
             auto const backEnd = back.offset + back.length;
-            if (piece.offset > 0 && piece.store->data()[piece.offset - 1] == u'\r') {
+            if (piece.offset > 0 && piece.store->at(piece.offset - 1) == u'\r') {
                 --back.length;  // the piece's own store has the CR before its LF
                 --piece.offset;
                 ++piece.length;
-            } else if (backEnd < back.store->size() && back.store->data()[backEnd] == u'\n') {
+            } else if (backEnd < back.store->size() && back.store->at(backEnd) == u'\n') {
                 ++back.length;  // or the piece before has the LF after its CR
                 ++piece.offset;
                 --piece.length;
@@ -359,6 +388,7 @@ std::vector<Piece> TextBuffer::splice(std::size_t position, std::size_t count,
     pushJoined(out, tail);
     pieces.replace(first, last, out);
     forget();
+    ++changes;
     return removed;
 }
 
@@ -392,35 +422,15 @@ Status TextBuffer::replace(std::size_t position, std::size_t count, std::u16stri
     return Status::success();
 }
 
-Status TextBuffer::replaceEach(std::span<const std::size_t> matches, std::size_t count,
-                               std::u16string_view with) {
-    if (matches.empty()) {
-        return Status::success();
-    }
+Status TextBuffer::replaceWhole(std::shared_ptr<TextStore> whole) {
     try {
         history.prepare();
-        auto const total = size() - matches.size() * count + matches.size() * with.size();
-        // The result goes to a store of its own in one pass: as fast as copying the text,
-        // and one piece however many matches there are.
-        auto result = std::make_shared<TextStore>();
-        auto* out = result->room(total).data();
-        auto const put = [&](std::u16string_view stretch) {
-            std::memcpy(out, stretch.data(), stretch.size() * sizeof(char16_t));
-            out += stretch.size();
-        };
-        std::size_t at = 0;
-        for (auto const match : matches) {
-            forEachStretch(at, match, put);
-            put(with);
-            at = match + count;
-        }
-        forEachStretch(at, size(), put);
-        result->extend(total);
-        Piece whole{result.get(), 0, total, 0};
-        whole.breaks = countBreaks(whole);
+        auto const total = whole->size();
+        Piece piece{whole.get(), 0, total, 0};
+        piece.breaks = countBreaks(piece);
         stores.reserve(stores.size() + 1);
-        auto removed = splice(0, size(), {&whole, total > 0 ? 1u : 0u});
-        stores.push_back(std::move(result));
+        auto removed = splice(0, size(), {&piece, total > 0 ? 1u : 0u});
+        stores.push_back(std::move(whole));
         if (history.record({0, total, std::move(removed)}, false)) {
             releaseUnusedStores();
         }

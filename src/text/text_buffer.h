@@ -43,16 +43,26 @@ class TextBuffer {
     // text, then the first `written` of them appended. Both throw `std::bad_alloc`.
     std::span<char16_t> room(std::size_t count);
     void appendWritten(std::size_t written);
-    // A hint that about `count` more units are coming.
-    void reserveMore(std::size_t count) noexcept;
+    // The same for Windows-1252 bytes, one character each, which the text keeps as they
+    // are: a byte a character.
+    void appendBytes(std::span<const std::uint8_t> more);
+    std::span<std::uint8_t> byteRoom(std::size_t count);
+    void appendWrittenBytes(std::size_t written);
+    // A hint that about `count` more units (or bytes) are coming.
+    void reserveMore(std::size_t count, TextStore::Kind kind = TextStore::Kind::Units) noexcept;
 
     std::size_t size() const { return pieces.length(); }
     char16_t at(std::size_t position) const;
     // `count` units from `position` on (fewer at the end).
     std::u16string copy(std::size_t position, std::size_t count) const;
-    // Hands the units from `position` up to `end` to `take`, one stretch at a time.
+    // Hands the units from `position` up to `end` to `take` as UTF-16, one
+    // `std::u16string_view` at a time (valid during the call only).
     template <typename Take>
     void forEachStretch(std::size_t position, std::size_t end, Take take) const;
+    // The same as the stores keep the text, UTF-16 or bytes, one `TextStretch` at a time:
+    // for readers that work on bytes as they are.
+    template <typename Take>
+    void forEachPiece(std::size_t position, std::size_t end, Take take) const;
     // The whole text in one stretch. After edits this joins the pieces into a new store,
     // a copy of the whole text, so keep it to work on the whole text; per key or per
     // row use `at`, `copy` or `forEachStretch`. Throws `std::bad_alloc`.
@@ -79,10 +89,12 @@ class TextBuffer {
                    bool typing = false);
     // Ends the step that typing is adding to, as a cursor move or a pause in typing does.
     void endTypingGroup() { history.endTyping(); }
-    // Replaces every stretch at `matches` (in order, apart, each `count` long) with
-    // `with` in one pass over the text, as one step to undo.
-    Status replaceEach(std::span<const std::size_t> matches, std::size_t count,
-                       std::u16string_view with);
+    // Puts the whole text of `whole` in place of the whole text, as one step to undo:
+    // "Alle ersetzen" with a result made from a snapshot of the text as it is now.
+    Status replaceWhole(std::shared_ptr<TextStore> whole);
+    // Goes up with every change of the text, so that work done on a snapshot can tell
+    // whether the text is still the one it was taken of.
+    std::size_t version() const { return changes; }
 
     bool canUndo() const { return history.canUndo(); }
     bool canRedo() const { return history.canRedo(); }
@@ -94,6 +106,8 @@ class TextBuffer {
     std::size_t pieceCount() const { return pieces.pieceCount(); }
 
   private:
+    TextStore* storeToFill(TextStore::Kind kind, std::size_t count);
+    void extendFilling(std::size_t written);
     Piece addText(std::u16string_view text);
     void pushJoined(std::vector<Piece>& out, Piece piece);
     std::vector<Piece> splice(std::size_t position, std::size_t count,
@@ -115,6 +129,7 @@ class TextBuffer {
     TextStore* filling = nullptr;  // where the last `room` was made
     TextStore* typing = nullptr;   // the fixed block that edits write to
     char16_t lastTyped = 0;        // the last unit typed, for grouping typing into steps
+    std::size_t changes = 0;
 
     // The piece read last, so that reading along the text or its lines stays cheap.
     struct Hot {
@@ -130,6 +145,11 @@ class TextBuffer {
 
 template <typename Take>
 void TextBuffer::forEachStretch(std::size_t position, std::size_t end, Take take) const {
+    forEachPiece(position, end, [&](const TextStretch& stretch) { forEachUtf16(stretch, take); });
+}
+
+template <typename Take>
+void TextBuffer::forEachPiece(std::size_t position, std::size_t end, Take take) const {
     end = std::min(end, size());
     if (position >= end) {
         return;
@@ -139,7 +159,7 @@ void TextBuffer::forEachStretch(std::size_t position, std::size_t end, Take take
         auto const& piece = pieces.at(place);
         auto const skip = position - place.start;
         auto const count = std::min(piece.length - skip, end - position);
-        take(std::u16string_view(piece.data() + skip, count));
+        take(piece.store->stretch(piece.offset + skip, count));
         position += count;
     }
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "text/text_buffer.h"
+#include "text/text_snapshot.h"
 
 namespace lumvex {
 
@@ -29,14 +32,43 @@ struct SearchOptions {
     const CharacterClasses* classes = nullptr;  // `basicCharacterClasses` when none
 };
 
+// What a search on another thread shares with the thread that started it.
+struct SearchControl {
+    std::atomic<std::size_t> unitsDone{0};  // units searched (and written, for replacing)
+    std::atomic<bool> cancelled{false};     // set to stop within a window of the text
+    bool stopped() const { return cancelled.load(std::memory_order_relaxed); }
+};
+
 // The next match of `needle`: forward, the first that starts at `from` or later;
-// backward, the last that ends at `from` or earlier. No wrapping around.
+// backward, the last that ends at `from` or earlier. No wrapping around. A cancelled
+// search finds nothing.
 std::optional<std::size_t> findText(const TextBuffer& text, std::u16string_view needle,
                                     std::size_t from, const SearchOptions& options);
+std::optional<std::size_t> findText(const TextSnapshot& text, std::u16string_view needle,
+                                    std::size_t from, const SearchOptions& options,
+                                    SearchControl* control = nullptr);
+
+// Whether a match of `needle` starts at `at`.
+bool matchesAt(const TextBuffer& text, std::u16string_view needle, std::size_t at,
+               const SearchOptions& options);
 
 // Every match from the start on, in order and not overlapping.
 std::vector<std::size_t> findAll(const TextBuffer& text, std::u16string_view needle,
                                  const SearchOptions& options);
+std::vector<std::size_t> findAll(const TextSnapshot& text, std::u16string_view needle,
+                                 const SearchOptions& options, SearchControl* control = nullptr);
+
+// The text of a snapshot with every match replaced, made in one pass into a store of its
+// own, on any thread: `TextBuffer::replaceWhole` then puts it in place of the text the
+// snapshot was taken of. No store when there is no match or the search was cancelled.
+// Throws `std::bad_alloc`.
+struct ReplacedText {
+    std::size_t count = 0;
+    std::shared_ptr<TextStore> text;
+};
+ReplacedText replaceAllIn(const TextSnapshot& text, std::u16string_view needle,
+                          std::u16string_view with, const SearchOptions& options,
+                          SearchControl* control = nullptr);
 
 // "Alle ersetzen": every match replaced in one pass, as one step to undo. Gives the
 // number of replacements, or the error that left the text unchanged.

@@ -18,11 +18,19 @@ std::span<char16_t> TextStore::room(std::size_t count) {
     return growable.room(count);
 }
 
+std::span<std::uint8_t> TextStore::byteRoom(std::size_t count) {
+    return growableBytes.room(count);
+}
+
 // The line starts are set aside too, for lines of 16 units on average: growing them
 // later would copy them while the user waits, and untouched room costs address space
 // only.
 void TextStore::reserveMore(std::size_t count) noexcept {
-    growable.reserveMore(count);
+    if (holdsBytes()) {
+        growableBytes.reserveMore(count);
+    } else {
+        growable.reserveMore(count);
+    }
     if (fixed || starts.capacity() - starts.size() >= count / 16) {
         return;
     }
@@ -39,15 +47,18 @@ void TextStore::extend(std::size_t written) {
         return;
     }
     auto const from = used;
-    auto const* text = data();
     auto const before = starts.size();
     // A CR that ended the text so far turns out to be the first half of a CR LF.
-    bool const joined = from > 0 && text[from - 1] == u'\r' && text[from] == u'\n';
+    bool const joined = from > 0 && at(from - 1) == u'\r' && at(from) == u'\n';
     if (joined) {
         starts.pop_back();
     }
     try {
-        findLineStarts(text + from, written, from, starts);
+        if (holdsBytes()) {
+            findLineStarts(bytes() + from, written, from, starts);
+        } else {
+            findLineStarts(units() + from, written, from, starts);
+        }
     } catch (...) {
         starts.resize(before - (joined ? 1 : 0));
         if (joined) {
@@ -55,7 +66,9 @@ void TextStore::extend(std::size_t written) {
         }
         throw;
     }
-    if (!fixed) {
+    if (holdsBytes()) {
+        growableBytes.extend(written);
+    } else if (!fixed) {
         growable.extend(written);
     }
     used += written;

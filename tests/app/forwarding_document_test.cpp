@@ -29,6 +29,7 @@ class DestroyedFlag final : public OutputDocument {
 TEST(ForwardingDocument, PassesEveryCallOnUnchanged) {
     RecordingDocument document;
     document.offersRoom = true;
+    document.offersBytes = true;
     document.failAppendAt = 2;
     ForwardingDocument forwarding(document);
 
@@ -41,13 +42,20 @@ TEST(ForwardingDocument, PassesEveryCallOnUnchanged) {
     std::u16string_view const written = u" Welt";
     std::copy_n(written.begin(), 4, room.begin());
     EXPECT_TRUE(forwarding.appendWritten(4));
+    auto bytes = forwarding.byteRoomAtEnd(2);
+    ASSERT_GE(bytes.size(), 2u);
+    bytes[0] = 0x80;  // the euro sign
+    bytes[1] = '!';
+    EXPECT_TRUE(forwarding.appendWrittenBytes(2));
     forwarding.expectMore(123);
+    forwarding.expectMoreBytes(45);
     EXPECT_TRUE(forwarding.reveal());
     forwarding.showNote("Gelesen: alles");
 
-    EXPECT_EQ(document.text, u"Hallo Wel");
-    EXPECT_EQ(document.writtenInPlace, 1u);
-    EXPECT_EQ(document.expected, std::vector<std::size_t>{123});
+    EXPECT_EQ(document.text, u"Hallo Wel\u20AC!");
+    EXPECT_EQ(document.writtenInPlace, 2u);
+    EXPECT_EQ(document.bytesInPlace, 1u);
+    EXPECT_EQ(document.expected, (std::vector<std::size_t>{123, 45}));
     EXPECT_EQ(document.revealCalls, 1u);
     EXPECT_EQ(document.notes, std::vector<std::string>{"Gelesen: alles"});
 }

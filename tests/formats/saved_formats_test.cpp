@@ -316,10 +316,17 @@ TEST(OpenDocument, SavedSnapshotEqualsTheFileMadeInMemory) {
     std::filesystem::create_directories(folder);
     std::u16string const parts[] = {u"Zeile eins\r", u"\nZeile  zwei \xD83D", u"\xDE00 <drei>\r\n",
                                     std::u16string(3'000'000, u'x')};
-    std::vector<std::u16string_view> stretches(std::begin(parts), std::end(parts));
+    // Between them, bytes as the scan keeps them: characters of 0x80-0x9F and '<'.
+    const std::uint8_t bytes[] = {0x80, '<', 0x81, 0x9F, 0x84, '\r'};
+    std::vector<TextStretch> stretches;
     std::u16string joined;
     for (auto const& part : parts) {
+        stretches.push_back({part.data(), nullptr, part.size()});
         joined += part;
+        stretches.push_back({nullptr, bytes, std::size(bytes)});
+        for (auto const byte : bytes) {
+            joined += windows1252Table()[byte];
+        }
     }
     auto const path = folder / "s.odt";
     AtomicFile file(path);
@@ -338,6 +345,44 @@ TEST(OpenDocument, SavedSnapshotEqualsTheFileMadeInMemory) {
 // Text of several pieces of the deflater, of every kind of character the XML spells in
 // its own way, saved in stretches: content.xml reads back as the XML of the whole text,
 // and the file is a fraction of it.
+// A snapshot of UTF-16 and of bytes saves as the joined UTF-16 text does, byte for byte:
+// every byte value (the five the code page leaves out among them), blocks larger than the
+// save's, and a high surrogate whose partner does not come because bytes follow it.
+TEST(SnapshotSave, BytesAndUnitsSaveAsTheJoinedText) {
+    std::vector<std::uint8_t> bytes(3'000'000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    std::u16string const before = u"ab\xD83D";
+    std::u16string const after = u"\xDE00 z\u20AC";
+    std::vector<TextStretch> const stretches = {{before.data(), nullptr, before.size()},
+                                                {nullptr, bytes.data(), 300},
+                                                {after.data(), nullptr, after.size()},
+                                                {nullptr, bytes.data(), bytes.size()}};
+    TextSnapshot const snapshot(stretches, {});
+    auto const joined = snapshot.copy(0, snapshot.size());
+    ASSERT_EQ(joined.size(), before.size() + after.size() + 300 + bytes.size());
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("lumvex-mixed-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (auto const format :
+         {SaveFormat::Utf8Text, SaveFormat::AnsiText, SaveFormat::OpenDocument}) {
+        EXPECT_EQ(countUnsavable(snapshot, format), countUnsavable(joined, format));
+        if (format == SaveFormat::OpenDocument) {
+            continue;  // its content is compared above
+        }
+        auto const path = folder / "t.txt";
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        SaveControl control;
+        ASSERT_TRUE(writeSnapshot(snapshot, format, file, control).status);
+        ASSERT_TRUE(file.commit());
+        EXPECT_TRUE(readAll(path) == encodeForSave(joined, format));
+        EXPECT_EQ(control.unitsDone.load(), joined.size());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(OpenDocument, LargeTextIsDeflatedAndReadsBack) {
     std::mt19937 random(11);
     std::u16string const words[] = {u"Stra\u00DFe", u"und",  u"\u20AC",  u"  ", u"\t", u"<&>",
@@ -347,9 +392,10 @@ TEST(OpenDocument, LargeTextIsDeflatedAndReadsBack) {
         text += words[random() % std::size(words)];
         text += u' ';
     }
-    std::vector<std::u16string_view> stretches;
+    std::vector<TextStretch> stretches;
     for (std::size_t at = 0; at < text.size(); at += 700'001) {
-        stretches.push_back(std::u16string_view(text).substr(at, 700'001));
+        stretches.push_back(
+            {text.data() + at, nullptr, std::min<std::size_t>(700'001, text.size() - at)});
     }
     std::string expected;
     ContentXml xml(expected);

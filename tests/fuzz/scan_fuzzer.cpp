@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.readBytes = 1 + (data[2] | (data[3] << 8));
     run.batchUnits = 1 + data[4];
     run.inPlace = (data[0] & 32) != 0;
+    run.inBytes = (data[5] & 0x80) != 0;
     std::size_t const changes = data[5] % 8;
     std::size_t at = kHead;
     for (std::size_t i = 0; i < changes && at + 2 < size; ++i, at += 3) {

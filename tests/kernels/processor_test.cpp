@@ -102,10 +102,13 @@ TEST(KernelChoice, FollowsTheLevel) {
 #endif
 
     std::string const lineStarts = lineStartScans().back().name;
+    std::string const byteLineStarts = byteLineStartScans().back().name;
 #if defined(__SSE2__)
     EXPECT_EQ(lineStarts, level >= KernelLevel::Avx2 ? "avx2" : "sse2");
+    EXPECT_EQ(byteLineStarts, lineStarts);
 #else
     EXPECT_EQ(lineStarts, "plain");
+    EXPECT_EQ(byteLineStarts, "plain");
 #endif
 }
 

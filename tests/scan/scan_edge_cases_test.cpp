@@ -157,14 +157,17 @@ TEST(ScanEdgeCases, ProgressAtEachEventPass) {
     }
 }
 
-// A document in memory gets every piece written straight into it, and hears first how
-// much may come: the bytes from the start position to the end of the file.
+// A document in memory gets every piece written straight into it (as UTF-16, or as the
+// kept bytes themselves where it keeps them), and hears first how much may come: the
+// bytes from the start position to the end of the file.
 TEST(ScanEdgeCases, DocumentsInMemoryAreWrittenInPlace) {
-    for (bool removeHeader : {false, true}) {
+    for (auto const& [removeHeader, bytes] :
+         {std::pair{false, false}, {true, false}, {true, true}}) {
         TempDir dir;
         ScanHarness scan;
         scan.options = {removeHeader, false, true};
         scan.document.offersRoom = true;
+        scan.document.offersBytes = bytes;
         scan.pacing.sliceBytes = 1000;
         auto file = header(5000, 'a');
         file[4000] = 0x01;  // dropped by the filter: less text than bytes
@@ -174,6 +177,7 @@ TEST(ScanEdgeCases, DocumentsInMemoryAreWrittenInPlace) {
         EXPECT_EQ(scan.document.expected, std::vector<std::size_t>{handled});
         EXPECT_GT(scan.document.writtenInPlace, 1u);
         EXPECT_EQ(scan.document.writtenInPlace, scan.document.appendCalls);
+        EXPECT_EQ(scan.document.bytesInPlace, bytes ? scan.document.writtenInPlace : 0u);
     }
 }
 

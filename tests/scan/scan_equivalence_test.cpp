@@ -48,10 +48,15 @@ TEST(ScanEquivalence, FastScanMatchesLiteralDesignAtEveryEventPass) {
                                                                  random() % 20 == 0};
         }
         run.kernels = random() % 2 ? &portableKernels() : &bestKernels();
-        run.inPlace = random() % 2 == 0;
+        auto const room = random() % 3;  // batches, room for UTF-16, room for the bytes
+        run.inPlace = room > 0;
+        run.inBytes = room == 2;
         ASSERT_EQ(compareWithLiteral(run), "")
             << "seed " << seed << ", size " << run.file.size() << ", slice " << run.slice
-            << ", kernels " << run.kernels->name << (run.inPlace ? ", in place" : ", batched");
+            << ", kernels " << run.kernels->name
+            << (run.inBytes   ? ", bytes in place"
+                : run.inPlace ? ", in place"
+                              : ", batched");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ansi_code_page.h"
 #include "scan/output_document.h"
 #include "scan/progress_sink.h"
 
@@ -42,6 +43,27 @@ class RecordingDocument final : public OutputDocument {
         return status;
     }
     void expectMore(std::size_t units) override { expected.push_back(units); }
+    // With `offersBytes`, room for the kept bytes themselves, read as Windows-1252.
+    std::span<std::uint8_t> byteRoomAtEnd(std::size_t count) override {
+        if (!offersBytes) {
+            return {};
+        }
+        byteRoom.assign(count + 3, 0xFF);
+        return byteRoom;
+    }
+    Status appendWrittenBytes(std::size_t written) override {
+        if (written > byteRoom.size()) {
+            return Error{ErrorCode::DocumentFailed, {}, "Mehr geschrieben als Platz war."};
+        }
+        ++writtenInPlace;
+        ++bytesInPlace;
+        std::u16string decoded;
+        for (std::size_t i = 0; i < written; ++i) {
+            decoded += windows1252Table()[byteRoom[i]];
+        }
+        byteRoom.clear();
+        return append(decoded);
+    }
     Status reveal() override {
         ++revealCalls;
         return Status::success();
@@ -50,15 +72,18 @@ class RecordingDocument final : public OutputDocument {
 
     std::u16string text;
     bool offersRoom = false;
+    bool offersBytes = false;
     std::vector<std::size_t> expected;  // every hint of how much more is coming
     std::size_t appendCalls = 0;
     std::size_t writtenInPlace = 0;  // of them, how many came through `appendWritten`
+    std::size_t bytesInPlace = 0;    // or through `appendWrittenBytes`
     std::size_t revealCalls = 0;
     std::vector<std::string> notes;           // shown after the reveal
     std::optional<std::size_t> failAppendAt;  // 1-based number of the append that fails
 
   private:
     std::u16string room;
+    std::vector<std::uint8_t> byteRoom;
 };
 
 // Remembers every position it is given.

@@ -57,6 +57,7 @@ struct SchedulePump final : EventPump {
 std::string compareWithLiteral(const ComparisonCase& run) {
     Trace fast;
     fast.document.offersRoom = run.inPlace;
+    fast.document.offersBytes = run.inBytes;
     {
         FixedOptions options = run.initial;
         LastValue progress(fast.progress);

@@ -25,6 +25,7 @@ struct ComparisonCase {
     std::size_t batchUnits = 1;
     const TextKernels* kernels = &portableKernels();
     bool inPlace = false;  // the document offers room to write into
+    bool inBytes = false;  // the document offers room for the kept bytes themselves
     // Keyed by the number of bytes handled before the event pass that makes the change;
     // only multiples of `slice` are met by both scans.
     std::map<std::int64_t, Change> schedule;

@@ -45,6 +45,9 @@ inline void expectSame(const TextBuffer& buffer, const std::u16string& text, int
             ++line;
         }
         ASSERT_EQ(buffer.lineOf(position), line) << "step " << step << ", position " << position;
+        if (position < text.size()) {
+            ASSERT_EQ(buffer.at(position), text[position]) << "step " << step;
+        }
     }
 }
 

@@ -108,6 +108,21 @@ TEST(LineStarts, EveryVariantFindsWhatAUnitByUnitScanFinds) {
             ASSERT_EQ(starts, literalStarts(text)) << scan.name << ", round " << round;
         }
     }
+    // The same for text kept as bytes; 0x8D and 0x0A0D's halves are no line ends.
+    const std::uint8_t bytes[] = {'a', '\r', '\n', 0, 0x8D, 0x8A, 0xFF};
+    for (auto const& scan : byteLineStartScans()) {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::uint8_t> text(random() % 300);
+            std::u16string wide;
+            for (auto& byte : text) {
+                byte = bytes[random() % (round % 3 == 0 ? 3 : std::size(bytes))];
+                wide += static_cast<char16_t>(byte);
+            }
+            std::vector<std::size_t> starts{0};
+            scan.find(text.data(), text.size(), 0, starts);
+            ASSERT_EQ(starts, literalStarts(wide)) << scan.name << ", round " << round;
+        }
+    }
 }
 
 TEST(TextBuffer, AHintBeyondAnyMemoryIsIgnored) {
@@ -152,11 +167,7 @@ TEST(TextBuffer, LargeTextsKeepTheirContentAsTheyGrow) {
 }
 
 std::u16string joined(const TextSnapshot& snapshot) {
-    std::u16string out;
-    for (auto const stretch : snapshot.stretches()) {
-        out += stretch;
-    }
-    return out;
+    return snapshot.copy(0, snapshot.size());
 }
 
 // A save reads its snapshot on another thread while the document goes on: filling that

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/ansi_code_page.h"
 #include "text/text_buffer.h"
+#include "text/text_search.h"
 #include "text_buffer_checks.h"
 
 namespace lumvex {
@@ -12,18 +15,48 @@ namespace {
 
 using testing::expectSame;
 
+// Every match of `needle` in `text`, in order and not overlapping.
+std::vector<std::size_t> plainMatches(const std::u16string& text, std::u16string_view needle) {
+    std::vector<std::size_t> found;
+    for (auto at = text.find(needle); at != std::u16string::npos;
+         at = text.find(needle, at + needle.size())) {
+        found.push_back(at);
+    }
+    return found;
+}
+
 // Random edits, undos and redos against a plain string with a stack of earlier states.
-// CR and LF are frequent, so edits keep splitting and joining CR LF across pieces.
+// CR and LF are frequent, so edits keep splitting and joining CR LF across pieces. The
+// text is filled with UTF-16 and with Windows-1252 bytes, among them the typographic
+// characters of 0x80-0x9F and the five bytes the code page leaves out, so the pieces of
+// both kinds of store meet everywhere; typed text holds what those bytes stand for.
 TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
     std::mt19937 random(7);
-    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'b', u'c'};
-    for (int round = 0; round < 6; ++round) {
+    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'b', u'\u20AC', u'\u0081', u'c'};
+    const std::uint8_t bytes[] = {'a', '\r', '\n', 0x80, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x9F, 0xC4};
+    for (int round = 0; round < 12; ++round) {
         TextBuffer buffer;
         std::u16string text;
         std::vector<std::u16string> undoStates;
         std::vector<std::u16string> redoStates;
-        // Filled first, as the scan does, sometimes in place.
-        for (auto n = random() % 5; n > 0; --n) {
+        // Filled first, as the scan does, sometimes in place, with bytes or with UTF-16.
+        for (auto n = random() % 6; n > 0; --n) {
+            if (random() % 3 != 0) {
+                std::vector<std::uint8_t> batch;
+                for (auto k = random() % 40; k > 0; --k) {
+                    batch.push_back(bytes[random() % std::size(bytes)]);
+                    text += windows1252Table()[batch.back()];
+                }
+                if (random() % 2) {
+                    buffer.appendBytes(batch);
+                } else {
+                    auto const room = buffer.byteRoom(batch.size() + random() % 5);
+                    ASSERT_GE(room.size(), batch.size());
+                    std::copy(batch.begin(), batch.end(), room.begin());
+                    buffer.appendWrittenBytes(batch.size());
+                }
+                continue;
+            }
             std::u16string batch;
             for (auto k = random() % 40; k > 0; --k) {
                 batch += alphabet[random() % 5];
@@ -32,6 +65,7 @@ TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
             text += batch;
         }
         buffer.clearHistory();
+        expectSame(buffer, text, -2);
         for (int step = 0; step < 400; ++step) {
             auto const action = random() % 10;
             if (action < 7) {
@@ -39,7 +73,7 @@ TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
                 auto const count = std::min<std::size_t>(random() % 5, text.size() - position);
                 std::u16string with;
                 for (auto n = random() % 4; n > 0; --n) {
-                    with += alphabet[random() % 5];
+                    with += alphabet[random() % std::size(alphabet)];
                 }
                 if (count == 0 && with.empty()) {
                     continue;
@@ -74,6 +108,13 @@ TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
             if (HasFatalFailure()) {
                 return;
             }
+        }
+        // A snapshot holds the same text; search finds what the plain string holds.
+        auto const snapshot = buffer.snapshot();
+        ASSERT_TRUE(snapshot.copy(0, snapshot.size()) == text);
+        for (std::u16string_view needle : {u"a\r", u"\u20ACa", u"\u0081", u"\n\u0090\r"}) {
+            EXPECT_EQ(findAll(buffer, needle, {}), plainMatches(text, needle)) << "round " << round;
+            EXPECT_EQ(findAll(snapshot, needle, {}), plainMatches(text, needle));
         }
         // What text() joins is the same text, and editing goes on from there.
         ASSERT_TRUE(buffer.text() == text);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "base/ansi_code_page.h"
 #include "text/text_buffer.h"
 #include "text/text_search.h"
 #include "text_buffer_checks.h"
@@ -79,6 +82,167 @@ TEST(TextSearch, FindsAcrossPiecesAndWindows) {
     }
     EXPECT_EQ(backward, expected);
     EXPECT_EQ(findAll(buffer, u"Wort", {}), expected);
+
+    // A snapshot reads the same pieces, and a search in it counts what it has looked at.
+    auto const snapshot = buffer.snapshot();
+    SearchControl control;
+    EXPECT_EQ(findAll(snapshot, u"wORT", {.matchCase = false}, &control), expected);
+    EXPECT_EQ(control.unitsDone.load(), text.size() - 3);  // every start a match can have
+    EXPECT_EQ(findText(snapshot, u"Wort", expected[2], {.backward = true}), expected[1]);
+    EXPECT_EQ(findText(snapshot, u"Wort", expected[2] + 1, {}), expected[3]);
+    for (auto const at : expected) {
+        EXPECT_TRUE(matchesAt(buffer, u"wort", at, {.matchCase = false}));
+        EXPECT_FALSE(matchesAt(buffer, u"wort", at + 1, {.matchCase = false}));
+    }
+    EXPECT_FALSE(matchesAt(buffer, u"Wort", text.size() - 3, {}));  // runs past the end
+}
+
+// A search on a snapshot finds the text as it was when the snapshot was taken, whatever
+// is edited meanwhile; a cancelled one finds nothing and makes nothing.
+TEST(TextSearch, SnapshotSearchesTheTextItWasTakenOf) {
+    TextBuffer buffer;
+    buffer.append(u"eins zwei drei zwei");
+    auto const snapshot = buffer.snapshot();
+    auto const version = buffer.version();
+    ASSERT_TRUE(buffer.replace(0, 4, u"vier zwei"));
+    EXPECT_NE(buffer.version(), version);
+    EXPECT_EQ(findText(snapshot, u"zwei", 0, {}), 5u);
+    EXPECT_EQ(findAll(snapshot, u"zwei", {}), (std::vector<std::size_t>{5, 15}));
+
+    auto made = replaceAllIn(snapshot, u"zwei", u"2", {});
+    ASSERT_EQ(made.count, 2u);
+    ASSERT_TRUE(buffer.replaceWhole(std::move(made.text)));
+    expectSame(buffer, u"eins 2 drei 2", 0);
+    RestoredText restored;
+    ASSERT_TRUE(buffer.undo(restored));
+    expectSame(buffer, u"vier zwei zwei drei zwei", 1);
+
+    SearchControl cancelled;
+    cancelled.cancelled = true;
+    EXPECT_EQ(findText(snapshot, u"zwei", 0, {}, &cancelled), std::nullopt);
+    EXPECT_EQ(findText(snapshot, u"zwei", 19, {.backward = true}, &cancelled), std::nullopt);
+    EXPECT_TRUE(findAll(snapshot, u"zwei", {}, &cancelled).empty());
+    EXPECT_EQ(replaceAllIn(snapshot, u"zwei", u"2", {}, &cancelled).text, nullptr);
+}
+
+// Text kept as bytes is searched as bytes; matches that straddle byte and UTF-16 pieces,
+// case folding (also of a byte whose folded form no byte has: µ to Greek mu) and whole
+// words come out as a plain search over the folded string finds them, both ways.
+TEST(TextSearch, BytesAndUnitsSearchAlike) {
+    auto classes = std::make_unique<CharacterClasses>(basicCharacterClasses());
+    classes->folded[0xB5] = 0x3BC;   // µ
+    classes->folded[0x160] = 0x161;  // Š, byte 0x8A
+    classes->folded[0x178] = 0xFF;   // Ÿ, byte 0x9F
+    classes->folded[0x39C] = 0x3BC;  // Greek capital mu
+    for (char16_t const unit : {0xB5, 0x3BC, 0x39C, 0x160, 0x161, 0x178}) {
+        classes->wordUnit[unit] = true;
+    }
+    const std::uint8_t bytes[] = {'a', 'A', 'b', ' ', 0x8A, 0x9A, 0xB5, 0x9F, 0xFF, 0x81};
+    const char16_t units[] = {u'a', u'B', u' ', 0x3BC, 0x39C, 0x161, 0x178, 0x81};
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        TextBuffer buffer;
+        std::u16string text;
+        for (auto n = 1 + random() % 8; n > 0; --n) {
+            auto const count = 1 + random() % 12;
+            if (random() % 2) {
+                std::vector<std::uint8_t> batch;
+                for (auto k = count; k > 0; --k) {
+                    batch.push_back(bytes[random() % std::size(bytes)]);
+                    text += windows1252Table()[batch.back()];
+                }
+                buffer.appendBytes(batch);
+            } else {
+                std::u16string batch;
+                for (auto k = count; k > 0; --k) {
+                    batch += units[random() % std::size(units)];
+                }
+                buffer.append(batch);
+                text += batch;
+            }
+        }
+        for (auto const matchCase : {true, false}) {
+            for (auto const wholeWords : {false, true}) {
+                auto const fold = [&](std::u16string folded) {
+                    if (!matchCase) {
+                        for (auto& unit : folded) {
+                            unit = classes->folded[unit];
+                        }
+                    }
+                    return folded;
+                };
+                auto const start = random() % text.size();
+                auto const needle = text.substr(start, 1 + random() % 3);
+                auto const folded = fold(text);
+                auto const foldedNeedle = fold(needle);
+                std::vector<std::size_t> expected;
+                for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
+                    auto const end = at + needle.size();
+                    if (folded.compare(at, needle.size(), foldedNeedle) == 0 &&
+                        (!wholeWords ||
+                         ((at == 0 || !classes->wordUnit[folded[at - 1]]) &&
+                          (end == text.size() || !classes->wordUnit[folded[end]])))) {
+                        expected.push_back(at);
+                    }
+                }
+                SearchOptions options{
+                    .matchCase = matchCase, .wholeWords = wholeWords, .classes = classes.get()};
+                std::vector<std::size_t> forward;
+                for (auto at = findText(buffer, needle, 0, options); at;
+                     at = findText(buffer, needle, *at + 1, options)) {
+                    forward.push_back(*at);
+                }
+                EXPECT_EQ(forward, expected)
+                    << "round " << round << ", case " << matchCase << ", words " << wholeWords;
+                options.backward = true;
+                std::vector<std::size_t> backward;
+                for (auto at = findText(buffer, needle, text.size(), options); at;
+                     at = findText(buffer, needle, *at + needle.size() - 1, options)) {
+                    backward.insert(backward.begin(), *at);
+                }
+                EXPECT_EQ(backward, expected) << "round " << round << ", backward";
+            }
+        }
+    }
+}
+
+// "Alle ersetzen" keeps the text a byte a character where the text and the replacement are
+// all characters of Windows-1252 (typed ones too), and goes to UTF-16 where they are not.
+TEST(TextSearch, ReplaceAllKeepsBytesWhereTheyHoldTheResult) {
+    struct Case {
+        std::u16string with;
+        bool typedOutside;  // a typed character that no byte holds
+        bool bytes;
+    };
+    const Case cases[] = {
+        {u"\u20ACuro", false, true},  // the euro sign is the byte 0x80
+        {u"\u03A9", false, false},    // Greek omega: no byte
+        {u"x", true, false},
+    };
+    for (auto const& c : cases) {
+        TextBuffer buffer;
+        const std::uint8_t scanned[] = {'G', 'r', 0xFC, 0xDF, 'e',  ' ', 0x81,
+                                        ' ', 'G', 'r',  0xFC, 0xDF, 'e'};
+        buffer.appendBytes(scanned);
+        std::u16string text;
+        for (auto const byte : scanned) {
+            text += windows1252Table()[byte];
+        }
+        auto const typed = c.typedOutside ? u"\u4E2D" : u"\u2026";  // 0x85 in the code page
+        ASSERT_TRUE(buffer.replace(6, 0, typed));
+        text.insert(6, typed);
+        std::size_t replaced = 0;
+        ASSERT_TRUE(replaceAll(buffer, u"Gr\u00FC\u00DFe", c.with, {}, replaced));
+        EXPECT_EQ(replaced, 2u);
+        for (auto at = text.find(u"Gr\u00FC\u00DFe"); at != std::u16string::npos;
+             at = text.find(u"Gr\u00FC\u00DFe", at + c.with.size())) {
+            text.replace(at, 5, c.with);
+        }
+        expectSame(buffer, text, 0);
+        auto const snapshot = buffer.snapshot();
+        ASSERT_EQ(snapshot.stretches().size(), 1u);
+        EXPECT_EQ(snapshot.stretches()[0].isBytes(), c.bytes);
+    }
 }
 
 TEST(TextSearch, ReplaceAllIsOneStepToUndoAndRedo) {

@@ -19,8 +19,8 @@
 #include "base/error.h"
 #include "qt/document_window/background_save.h"
 #include "qt/document_window/cursor_position_button.h"
-#include "qt/document_window/save_progress.h"
 #include "qt/document_window/status_note.h"
+#include "qt/document_window/task_progress.h"
 #include "qt/text_view/text_view.h"
 
 namespace lumvex {
@@ -47,9 +47,20 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     // such as the cursor's place on the right.
     scanEnd = new StatusNote(this);
     statusBar()->addWidget(scanEnd, 1);
-    progress = new SaveProgress(this);
+    progress = new TaskProgress(
+        {QStringLiteral("Speichern …"), QStringLiteral("Fortschritt beim Speichern"),
+         QStringLiteral("Speichern abbrechen; die bisherige Datei "
+                        "bleibt unverändert")},
+        this);
     statusBar()->addPermanentWidget(progress);
     progress->coverWhileShown(scanEnd);
+    searchBar =
+        new TaskProgress({QStringLiteral("Suchen …"), QStringLiteral("Fortschritt beim Suchen"),
+                          QStringLiteral("Suche abbrechen; der Text und der Cursor "
+                                         "bleiben, wie sie waren")},
+                         this);
+    searchBar->coverWhileShown(scanEnd);
+    statusBar()->addPermanentWidget(searchBar);
     auto* position = new CursorPositionButton(*view, this);
     statusBar()->addPermanentWidget(position);
     // The status bar keeps the height it has while a save shows its progress: a view
@@ -67,9 +78,10 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
         [this](const QString& message) { dialogs->showError(message); }, Qt::QueuedConnection);
 }
 
-// The view reads the text until it goes: it goes first, not with the other children
-// after the text is gone.
+// A search that runs stops before the window's parts go. The view reads the text until
+// it goes: it goes first, not with the other children after the text is gone.
 DocumentWindow::~DocumentWindow() {
+    delete searching;
     delete view;
 }
 
@@ -253,7 +265,9 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
     connect(saving, &BackgroundSave::finished, this, &DocumentWindow::finishSave);
     saveAction->setEnabled(false);
     saveAsAction->setEnabled(false);
-    progress->follow(saving);
+    auto* running = saving;
+    progress->follow(
+        running, [running] { return running->progress(); }, [running] { running->cancel(); });
     saving->start();
     return true;
 }

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string_view>
 
+#include <chrono>
+
+#include "qt/document_window/background_search.h"
 #include "qt/document_window/document_dialogs.h"
 #include "qt/document_window/find_replace.h"
 #include "text/text_buffer.h"
@@ -14,7 +17,7 @@ class QAction;
 namespace lumvex {
 
 class BackgroundSave;
-class SaveProgress;
+class TaskProgress;
 class StatusNote;
 class TextView;
 
@@ -55,7 +58,13 @@ class DocumentWindow : public QMainWindow {
     // failed. False when nothing was started: another save is running, or no memory.
     bool saveTo(const SaveTarget& target);
     bool isSaving() const { return saving != nullptr; }
-    SaveProgress& saveProgress() { return *progress; }
+    TaskProgress& saveProgress() { return *progress; }
+
+    // A search or "Alle ersetzen" running in the background, after the window has waited
+    // `patience` for it (a moment: less than a person notices; 0 waits not at all).
+    bool isSearching() const { return searching != nullptr; }
+    TaskProgress& searchProgress() { return *searchBar; }
+    void setSearchPatience(std::chrono::milliseconds patience) { searchPatience = patience; }
 
   signals:
     void saveFinished(bool saved);
@@ -86,6 +95,10 @@ class DocumentWindow : public QMainWindow {
     void replaceFromDialog();
     void replaceAllFromDialog();
     void repeatSearch(bool backward);
+    void startSearch(const SearchRequest& request, BackgroundSearch::Kind kind);
+    void dropSearch();
+    void finishSearch();
+    void showReplaced(ReplacedText replaced, const SearchRequest& request);
     void reportSearch(FindOutcome outcome, const SearchRequest& request);
     void tellNotFound(const SearchRequest& request);
 
@@ -102,7 +115,11 @@ class DocumentWindow : public QMainWindow {
     unsigned long long edits = 0;
     unsigned long long editsAtSave = 0;
     BackgroundSave* saving = nullptr;
-    SaveProgress* progress = nullptr;
+    TaskProgress* progress = nullptr;
+    BackgroundSearch* searching = nullptr;
+    TaskProgress* searchBar = nullptr;
+    std::size_t searchVersion = 0;  // the text's version when the search took its snapshot
+    std::chrono::milliseconds searchPatience{25};
     StatusNote* scanEnd = nullptr;
     bool closeAfterSave = false;  // the user closed the window while it was saving
     QAction* saveAction = nullptr;

@@ -68,6 +68,35 @@ void DocumentWindowOutput::expectMore(std::size_t units) {
     }
 }
 
+std::span<std::uint8_t> DocumentWindowOutput::byteRoomAtEnd(std::size_t count) {
+    if (!window) {
+        return {};
+    }
+    try {
+        return window->textWhileFilling().byteRoom(count);
+    } catch (const std::bad_alloc&) {
+        return {};  // the scan falls back to UTF-16 and `append`, which reports it
+    }
+}
+
+Status DocumentWindowOutput::appendWrittenBytes(std::size_t written) {
+    if (!window) {
+        return windowGone();
+    }
+    try {
+        window->textWhileFilling().appendWrittenBytes(written);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();  // the line index could not grow; the document is discarded
+    }
+    return Status::success();
+}
+
+void DocumentWindowOutput::expectMoreBytes(std::size_t bytes) {
+    if (window) {
+        window->textWhileFilling().reserveMore(bytes, TextStore::Kind::Bytes);
+    }
+}
+
 Status DocumentWindowOutput::reveal() {
     if (!window) {
         return windowGone();

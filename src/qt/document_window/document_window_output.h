@@ -21,6 +21,10 @@ class DocumentWindowOutput final : public OutputDocument {
     std::span<char16_t> roomAtEnd(std::size_t count) override;
     Status appendWritten(std::size_t written) override;
     void expectMore(std::size_t units) override;
+    // The scanned text is kept as its bytes: one byte a character.
+    std::span<std::uint8_t> byteRoomAtEnd(std::size_t count) override;
+    Status appendWrittenBytes(std::size_t written) override;
+    void expectMoreBytes(std::size_t bytes) override;
     Status reveal() override;
     void showNote(const std::string& text) override;
     void setSource(const std::filesystem::path& file) override;

@@ -1,11 +1,16 @@
 // Finding, replacing and going to a line in a document window.
 
 #include <QLocale>
+#include <QPushButton>
 #include <QStatusBar>
+#include <new>
+#include <utility>
 
+#include "qt/document_window/background_search.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/find_replace.h"
 #include "qt/document_window/find_replace_dialog.h"
+#include "qt/document_window/task_progress.h"
 #include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_view.h"
 #include "text/text_search.h"
@@ -68,28 +73,113 @@ void DocumentWindow::repeatSearch(bool backward) {
     }
     auto request = findDialog->request();
     request.options.backward = backward;
-    reportSearch(lumvex::findNext(*view, request), request);
+    startSearch(request, BackgroundSearch::Kind::Find);
 }
 
 void DocumentWindow::searchFromDialog() {
-    auto const request = findDialog->request();
-    reportSearch(lumvex::findNext(*view, request), request);
+    startSearch(findDialog->request(), BackgroundSearch::Kind::Find);
 }
 
 void DocumentWindow::replaceFromDialog() {
     auto const request = findDialog->request();
-    reportSearch(replaceNext(*view, request), request);
+    replaceSelectedMatch(*view, request);
+    startSearch(request, BackgroundSearch::Kind::Find);
 }
 
 void DocumentWindow::replaceAllFromDialog() {
-    auto const request = findDialog->request();
-    auto const needle = toView(request.needle);
-    auto const count =
-        needle.empty() ? 0 : view->editThroughout([&](TextBuffer& text, std::size_t& replaced) {
-            return replaceAll(text, needle, toView(request.replacement), request.options, replaced);
-        });
-    if (count == 0) {
+    startSearch(findDialog->request(), BackgroundSearch::Kind::ReplaceAll);
+}
+
+// The search runs on a snapshot on a thread of its own. A quick one ends before the
+// window waits long enough for anyone to notice and is shown at once; a longer one shows
+// its progress and "Abbrechen" while the document stays in use, and a later request
+// takes its place.
+void DocumentWindow::startSearch(const SearchRequest& request, BackgroundSearch::Kind kind) {
+    dropSearch();
+    if (request.needle.isEmpty()) {
+        return;
+    }
+    auto const& text = view->document();
+    TextSnapshot snapshot;
+    try {
+        snapshot = text.snapshot();
+    } catch (const std::bad_alloc&) {
+        dialogs->showError(QString::fromStdString(editOutOfMemory().message()));
+        return;
+    }
+    auto const from = request.options.backward ? view->selectionStart() : view->selectionEnd();
+    searching = new BackgroundSearch(std::move(snapshot), request, kind, from, this);
+    searchVersion = text.version();
+    connect(searching, &BackgroundSearch::finished, this, &DocumentWindow::finishSearch);
+    searching->start();
+    if (searchPatience.count() > 0 && searching->finishWithin(searchPatience)) {
+        finishSearch();
+        return;
+    }
+    auto* running = searching;
+    searchBar->follow(
+        running, [running] { return running->progress(); }, [running] { running->cancel(); });
+    searchBar->setLabel(kind == BackgroundSearch::Kind::Find ? QStringLiteral("Suchen …")
+                                                             : QStringLiteral("Ersetzen …"));
+}
+
+void DocumentWindow::dropSearch() {
+    if (auto* const old = std::exchange(searching, nullptr)) {
+        old->disconnect(this);
+        old->cancel();
+        old->deleteLater();
+        searchBar->stop();
+    }
+}
+
+void DocumentWindow::finishSearch() {
+    auto* const done = std::exchange(searching, nullptr);
+    done->deleteLater();
+    bool const refocus = searchBar->cancelButton().hasFocus();
+    searchBar->stop();
+    if (refocus) {
+        view->setFocus();
+    }
+    auto const request = done->request();
+    if (done->wasCancelled()) {
+        statusBar()->showMessage(QStringLiteral("Suche abgebrochen."), kNoteMilliseconds);
+        return;
+    }
+    if (view->document().version() != searchVersion) {
+        // Edited meanwhile: the result belongs to a text that is gone. Once more, on the
+        // text as it is now, from where the selection is now.
+        startSearch(request, done->kind());
+        return;
+    }
+    auto result = done->takeResult();
+    if (result.outOfMemory) {
+        dialogs->showError(QString::fromStdString(editOutOfMemory().message()));
+        return;
+    }
+    if (done->kind() == BackgroundSearch::Kind::ReplaceAll) {
+        showReplaced(std::move(result.replaced), request);
+        return;
+    }
+    if (!result.found) {
+        reportSearch(FindOutcome::NotFound, request);
+        return;
+    }
+    view->select(*result.found, *result.found + static_cast<std::size_t>(request.needle.size()));
+    reportSearch(result.wrapped ? FindOutcome::FoundAfterWrapping : FindOutcome::Found, request);
+}
+
+void DocumentWindow::showReplaced(ReplacedText replaced, const SearchRequest& request) {
+    if (replaced.count == 0) {
         tellNotFound(request);
+        return;
+    }
+    // A failure is told by the view.
+    auto const count = view->editThroughout([&](TextBuffer& text, std::size_t& changes) {
+        auto status = text.replaceWhole(std::move(replaced.text));
+        changes = status ? replaced.count : 0;
+        return status;
+    });
+    if (count == 0) {
         return;
     }
     auto const number = QLocale(QLocale::German, QLocale::Germany).toString(qulonglong{count});

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "qt/document_window/find_replace_dialog.h"
 
 namespace lumvex {
@@ -10,11 +8,8 @@ class TextView;
 
 enum class FindOutcome { Found, FoundAfterWrapping, NotFound };
 
-// Selects the next match after the selection (or the one before it, upward), going
-// round the document's end once.
-FindOutcome findNext(TextView& view, const SearchRequest& request);
-
-// Replaces the selection when it is a match, then selects the next one.
-FindOutcome replaceNext(TextView& view, const SearchRequest& request);
+// "Ersetzen" first replaces the selection when it is a match; the search for the next
+// one follows. Upward, the search goes on before the replaced text, downward after it.
+void replaceSelectedMatch(TextView& view, const SearchRequest& request);
 
 }  // namespace lumvex

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/ansi_code_page.h"
 #include "qt/text_view/text_cells.h"
 
 namespace lumvex {
@@ -27,14 +28,28 @@ bool isSimple(char16_t unit) {
     return unit < 0x1100 && unit != u'\t';
 }
 
+// Calls `each` with every unit of [from, to): where the text keeps bytes, each byte's
+// character from the code page's table as it goes, without a pass of its own.
+template <typename Each>
+void forEachUnitValue(const TextBuffer& buffer, std::size_t from, std::size_t to, Each each) {
+    auto const& table = windows1252Table();
+    buffer.forEachPiece(from, to, [&](const TextStretch& stretch) {
+        if (stretch.isBytes()) {
+            for (std::size_t i = 0; i < stretch.length; ++i) {
+                each(table[stretch.bytes[i]]);
+            }
+        } else {
+            for (std::size_t i = 0; i < stretch.length; ++i) {
+                each(stretch.units[i]);
+            }
+        }
+    });
+}
+
 // Whether [from, to) holds no tab and nothing that could be wide: one cell per unit.
 bool simpleText(const TextBuffer& buffer, std::size_t from, std::size_t to) {
     bool simple = true;
-    buffer.forEachStretch(from, to, [&](std::u16string_view stretch) {
-        for (auto const unit : stretch) {
-            simple &= isSimple(unit);
-        }
-    });
+    forEachUnitValue(buffer, from, to, [&](char16_t unit) { simple &= isSimple(unit); });
     return simple;
 }
 
@@ -42,10 +57,8 @@ bool simpleText(const TextBuffer& buffer, std::size_t from, std::size_t to) {
 // tab takes at most a stop and a wide character two.
 std::size_t cellsAtMost(const TextBuffer& buffer, std::size_t from, std::size_t to) {
     std::size_t extra = 0;
-    buffer.forEachStretch(from, to, [&](std::u16string_view stretch) {
-        for (auto const unit : stretch) {
-            extra += unit == u'\t' ? kTabStop - 1 : unit >= 0x1100 ? 1 : 0;
-        }
+    forEachUnitValue(buffer, from, to, [&](char16_t unit) {
+        extra += unit == u'\t' ? kTabStop - 1 : unit >= 0x1100 ? 1 : 0;
     });
     return to - from + extra;
 }
@@ -255,23 +268,21 @@ void RowLayout::measureBlock(std::size_t index) const {
         auto position = from;
         bool simple = true;
         bool afterCr = false;
-        buffer.forEachStretch(from, to, [&](std::u16string_view stretch) {
-            for (auto const unit : stretch) {
-                ++position;
-                if (unit != u'\n' && unit != u'\r') {
-                    simple &= isSimple(unit);
-                    afterCr = false;
-                    continue;
-                }
-                if (unit == u'\r' || !afterCr) {
-                    if (line < block.lines) {
-                        measureLine(block, line++, lineFrom, position - 1 - lineFrom, simple);
-                    }
-                    simple = true;
-                }
-                afterCr = unit == u'\r';
-                lineFrom = position;
+        forEachUnitValue(buffer, from, to, [&](char16_t unit) {
+            ++position;
+            if (unit != u'\n' && unit != u'\r') {
+                simple &= isSimple(unit);
+                afterCr = false;
+                return;
             }
+            if (unit == u'\r' || !afterCr) {
+                if (line < block.lines) {
+                    measureLine(block, line++, lineFrom, position - 1 - lineFrom, simple);
+                }
+                simple = true;
+            }
+            afterCr = unit == u'\r';
+            lineFrom = position;
         });
         if (line < block.lines) {  // the text's last line, which no break ends
             measureLine(block, line, lineFrom, to - lineFrom, simple);

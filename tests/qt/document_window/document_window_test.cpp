@@ -31,7 +31,7 @@
 
 #include "hidden_document_window.h"
 #include "qt/document_window/document_window_output.h"
-#include "qt/document_window/save_progress.h"
+#include "qt/document_window/task_progress.h"
 #include "qt/text_view/text_view.h"
 #include "zip_entries.h"
 

@@ -21,7 +21,7 @@
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/find_replace_dialog.h"
 #include "qt/document_window/goto_line_dialog.h"
-#include "qt/document_window/save_progress.h"
+#include "qt/document_window/task_progress.h"
 #include "qt/main_window/form1.h"
 #include "qt/main_window/german_locale.h"
 #include "qt/text_view/text_view.h"
@@ -260,7 +260,7 @@ class WindowKeysTest : public QObject {
         Form1 form(documents);
         QList<QProgressBar*> bars = form.findChildren<QProgressBar*>();
         bars << window->findChildren<QProgressBar*>();
-        QCOMPARE(bars.size(), 2);
+        QCOMPARE(bars.size(), 3);  // the scan's, the save's and the search's
         for (auto* bar : bars) {
             auto const name = QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name);
             QVERIFY2(name.startsWith("Fortschritt"), qPrintable(bar->objectName() + ": " + name));

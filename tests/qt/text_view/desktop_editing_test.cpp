@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -19,6 +20,7 @@
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/find_replace_dialog.h"
+#include "qt/document_window/task_progress.h"
 #include "qt/text_view/qt_character_classes.h"
 #include "qt/text_view/qt_strings.h"
 #include "qt/text_view/text_view.h"
@@ -382,6 +384,75 @@ class DesktopEditingTest : public QObject {
         setSearch("zz", false, false, false);
         QTest::keyClick(window, Qt::Key_F3);
         QCOMPARE(dialogs->asked, QStringList{"error „zz“ wurde nicht gefunden."});
+    }
+
+    // A search that the window does not wait for goes on while the document is in use;
+    // an edit meanwhile makes it search the text as it is now, from the cursor as it is
+    // now, and a later request takes the place of the running one.
+    void backgroundSearchFindsInTheTextAsItIsNow() {
+        openDocument(u"eins Ziel zwei Ziel");
+        window->setSearchPatience(std::chrono::milliseconds(0));
+        window->find();
+        setSearch("zwei", true, false, false);
+        press("Weitersuchen");
+        QVERIFY(window->isSearching());
+        setSearch("Ziel", true, false, false);
+        press("Weitersuchen");
+        QVERIFY(window->isSearching());
+        QCOMPARE(view().selectionEnd(), 0u);
+        view().replaceText(1, 0, u"ab");  // the cursor stays at 0: searched from there
+        QTRY_VERIFY(!window->isSearching());
+        QCOMPARE(view().selectionStart(), 8u);
+        QCOMPARE(view().selectedText(), u"Ziel");
+        QVERIFY(dialogs->asked.isEmpty());
+    }
+
+    void backgroundReplaceAllReplacesEditsMadeMeanwhile() {
+        openDocument(u"ab Ab ab");
+        window->setSearchPatience(std::chrono::milliseconds(0));
+        window->replace();
+        setSearch("ab", false, false, false, "x");
+        press("Alle ersetzen");
+        QVERIFY(window->isSearching());
+        QCOMPARE(view().text(), u"\nab Ab ab");
+        view().setCursorPosition(9);
+        QTest::keyClicks(&view(), " AB");
+        QTRY_VERIFY(!window->isSearching());
+        QCOMPARE(view().text(), u"\nx x x x");
+        QCOMPARE(window->statusBar()->currentMessage(), QString("4 Stellen ersetzt."));
+        view().undo();
+        QCOMPARE(view().text(), u"\nab Ab ab AB");
+    }
+
+    // "Abbrechen" drops the search: text, cursor and selection stay as they were.
+    void cancelledSearchLeavesTheCursor_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("find") << "Weitersuchen" << QString("Suchen …");
+        QTest::newRow("replace all") << "Alle ersetzen" << QString("Ersetzen …");
+    }
+
+    void cancelledSearchLeavesTheCursor() {
+        QFETCH(QString, button);
+        QFETCH(QString, label);
+        openDocument(u"Ziel Ziel Ziel");
+        window->setSearchPatience(std::chrono::milliseconds(0));
+        view().select(3, 2);
+        auto const cursor = view().cursorPosition();
+        window->replace();
+        setSearch("Ziel", true, false, false, "x");
+        press(button);
+        QVERIFY(window->isSearching());
+        QVERIFY(window->searchProgress().findChild<QLabel*>()->text() == label);
+        window->searchProgress().cancelButton().click();
+        QTRY_VERIFY(!window->isSearching());
+        QCOMPARE(view().text(), u"\nZiel Ziel Ziel");
+        QCOMPARE(view().cursorPosition(), cursor);
+        QCOMPARE(view().selectionStart(), 2u);
+        QCOMPARE(view().selectionEnd(), 3u);
+        QVERIFY(!view().canUndo());
+        QCOMPARE(window->statusBar()->currentMessage(), QString("Suche abgebrochen."));
+        QVERIFY(dialogs->asked.isEmpty());
     }
 
     void ctrlFProposesTheSelection() {

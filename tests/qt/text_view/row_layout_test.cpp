@@ -4,6 +4,9 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "base/ansi_code_page.h"
 
 using namespace lumvex;
 
@@ -121,6 +124,52 @@ class RowLayoutTest : public QObject {
         measureAll(lazy);
         QCOMPARE(lazy.widestLine(), measured.widestLine());
         compareWithFresh(lazy, buffer, static_cast<std::size_t>(columns));
+    }
+
+    // Text kept as Windows-1252 bytes is laid out as the same text kept as UTF-16: tabs,
+    // CR and LF in every combination, the characters of 0x80-0x9F and the bytes the code
+    // page leaves out, and a line long enough to be laid out a piece at a time.
+    void bytesAreLaidOutAsTheirCharacters_data() {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("wrapped at 13") << true << 13;
+        QTest::newRow("not wrapped") << false << 40;
+    }
+    void bytesAreLaidOutAsTheirCharacters() {
+        QFETCH(bool, wrap);
+        QFETCH(int, columns);
+        std::mt19937 random(3);
+        const std::uint8_t alphabet[] = {'a',  ' ',  '-',  '\t', '\r', '\n',
+                                         0x80, 0x81, 0x85, 0x9D, 0xA0, 0xE4};
+        std::vector<std::uint8_t> bytes(300000);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = alphabet[random() % std::size(alphabet)];
+            if (i >= 100000 && i < 250000 && (bytes[i] == '\r' || bytes[i] == '\n')) {
+                bytes[i] = 'b';  // one long line
+            }
+        }
+        std::u16string text;
+        for (auto const byte : bytes) {
+            text += windows1252Table()[byte];
+        }
+        TextBuffer kept;
+        kept.append(u"x");  // a UTF-16 piece before the bytes, as in the window
+        kept.appendBytes(bytes);
+        TextBuffer wide;
+        wide.append(u"x" + text);
+        RowLayout fromBytes(kept);
+        RowLayout fromUnits(wide);
+        for (auto* layout : {&fromBytes, &fromUnits}) {
+            layout->setWrap(wrap, static_cast<std::size_t>(columns));
+            layout->rebuild();
+            measureAll(*layout);
+        }
+        QCOMPARE(fromBytes.rowCount(), fromUnits.rowCount());
+        QCOMPARE(fromBytes.widestLine(), fromUnits.widestLine());
+        for (std::size_t row = 0; row < fromUnits.rowCount(); ++row) {
+            QCOMPARE(fromBytes.row(row).start, fromUnits.row(row).start);
+            QCOMPARE(fromBytes.row(row).end, fromUnits.row(row).end);
+        }
     }
 
     // While the rows before it are counted, a row that the view shows first keeps its

@@ -1,25 +1,24 @@
-#include "qt/document_window/save_progress.h"
+#include "qt/document_window/task_progress.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "qt/document_window/background_save.h"
-
 namespace lumvex {
 namespace {
 
-// A save shorter than this shows nothing, so quick saves do not flicker.
+// Work shorter than this shows nothing, so quick saves and searches do not flicker.
 constexpr int kShowAfterMs = 200;
 constexpr int kTickMs = 50;
 constexpr int kSteps = 1000;
 
 }  // namespace
 
-SaveProgress::SaveProgress(QWidget* parent)
+TaskProgress::TaskProgress(const Texts& texts, QWidget* parent)
     : QWidget(parent),
-      label(new QLabel(QStringLiteral("Speichern …"), this)),
+      text(texts.label),
+      label(new QLabel(texts.label, this)),
       progress(new QProgressBar(this)),
       cancel(new QPushButton(QStringLiteral("Abb&rechen"), this)) {
     auto* row = new QHBoxLayout(this);
@@ -30,55 +29,63 @@ SaveProgress::SaveProgress(QWidget* parent)
     progress->setRange(0, kSteps);
     progress->setTextVisible(false);
     progress->setFixedWidth(160);
-    progress->setAccessibleName(QStringLiteral("Fortschritt beim Speichern"));
-    cancel->setToolTip(
-        QStringLiteral("Speichern abbrechen; die bisherige Datei bleibt unverändert"));
+    progress->setAccessibleName(texts.accessibleName);
+    cancel->setToolTip(texts.cancelTip);
     connect(cancel, &QPushButton::clicked, this, [this] {
-        if (save) {
-            save->cancel();
+        if (task && stopTask) {
+            stopTask();
         }
     });
     ticks.setInterval(kTickMs);
-    connect(&ticks, &QTimer::timeout, this, &SaveProgress::update);
+    connect(&ticks, &QTimer::timeout, this, &TaskProgress::update);
     hide();
 }
 
-void SaveProgress::follow(BackgroundSave* running) {
-    save = running;
-    label->setText(QStringLiteral("Speichern …"));
+void TaskProgress::follow(QObject* running, std::function<double()> howFar,
+                          std::function<void()> cancelIt) {
+    task = running;
+    fraction = std::move(howFar);
+    stopTask = std::move(cancelIt);
+    label->setText(text);
     progress->setValue(0);
     since.start();
     ticks.start();
 }
 
-void SaveProgress::stop() {
+void TaskProgress::setLabel(const QString& shown) {
+    label->setText(shown);
+}
+
+void TaskProgress::stop() {
     ticks.stop();
-    save = nullptr;
+    task = nullptr;
+    fraction = nullptr;
+    stopTask = nullptr;
     hide();
     if (covered) {
         covered->show();
     }
 }
 
-void SaveProgress::setNote(const QString& note) {
+void TaskProgress::setNote(const QString& note) {
     label->setText(note);
-    if (save && isHidden()) {
+    if (task && isHidden()) {
         appear();
     }
 }
 
-void SaveProgress::appear() {
+void TaskProgress::appear() {
     if (covered) {
         covered->hide();
     }
     show();
 }
 
-void SaveProgress::update() {
-    if (!save) {
+void TaskProgress::update() {
+    if (!task) {
         return;
     }
-    progress->setValue(static_cast<int>(save->progress() * kSteps));
+    progress->setValue(static_cast<int>(std::min(fraction(), 1.0) * kSteps));
     if (isHidden() && since.elapsed() >= kShowAfterMs) {
         appear();
     }
