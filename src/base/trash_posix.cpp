@@ -1,4 +1,4 @@
-// The desktop's trash as the freedesktop.org trash specification describes it: a
+// The desktop's trash as the freedesktop.org trash standard describes it: a
 // "files" folder with the trashed files and an "info" folder with a .trashinfo file for
 // each, which says where it came from and when it went.
 #include <fcntl.h>
@@ -33,7 +33,7 @@ std::optional<dev_t> deviceOf(const fs::path& path) {
 }
 
 // Makes the folder (and missing folders above it) private to the user, as the
-// specification asks of a trash; an existing folder must be a real one.
+// freedesktop.org standard asks of a trash; an existing folder must be a real one.
 bool makePrivateFolder(const fs::path& folder) {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) == 0) {
