@@ -45,6 +45,7 @@
 #include "bench_files.h"
 #include "fresh_memory.h"
 #include "offscreen_notes.h"
+#include "pass_clock.h"
 #include "peak_resident.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
@@ -66,31 +67,6 @@ constexpr char kNeedle[] = "Quokkafund";
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// The longest time between two event passes: a timer due every millisecond fires in each.
-class PassClock {
-  public:
-    PassClock() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto const now = Clock::now();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        last = Clock::now();
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.start(1);
-    }
-    // Up to now: a pass that has not come yet counts too.
-    double longestMs() const {
-        return std::chrono::duration<double, std::milli>(std::max(longest, Clock::now() - last))
-            .count();
-    }
-
-  private:
-    QTimer timer;
-    Clock::time_point last;
-    Clock::duration longest{};
-};
 
 class NoProgress final : public ProgressSink {
   public:
@@ -235,14 +211,15 @@ Found findFromTop(DocumentWindow& window, const QString& needle, bool matchCase)
     dialog->findChild<QRadioButton*>("downward")->setChecked(true);
     dialog->hide();
     window.editor().setCursorPosition(0);
-    PassClock passes;
+    bench::PassClock passes;
     auto const cpu = ownCpuMs();
     auto const start = Clock::now();
     window.findNext();
     while (window.isSearching()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
-    return {msSince(start), ownCpuMs() - cpu, passes.longestMs(), window.editor().selectionStart()};
+    return {msSince(start), ownCpuMs() - cpu, passes.longestUpToNowMs(),
+            window.editor().selectionStart()};
 }
 
 Timed save(DocumentWindow& window, const QString& path, SaveFormat format) {

@@ -33,6 +33,7 @@
 #include "bench_files.h"
 #include "formats/text_encoding.h"
 #include "offscreen_notes.h"
+#include "pass_clock.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/text_view/text_view.h"
@@ -88,28 +89,6 @@ Figures runTool(const std::string& input, const std::string& output) {
     return {took.count(), cpuOf(usage), 0, 0};
 }
 
-// The longest time between two event passes, to the millisecond: a timer that is due
-// every millisecond fires in each pass (one due at once would keep a core busy).
-class PassClock {
-  public:
-    PassClock() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto const now = Clock::now();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        last = Clock::now();
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.start(1);
-    }
-    double longestMs() const { return std::chrono::duration<double, std::milli>(longest).count(); }
-
-  private:
-    QTimer timer;
-    Clock::time_point last;
-    Clock::duration longest{};
-};
-
 // A shown document window holding `text` after its empty first paragraph, as an open
 // leaves it.
 DocumentWindow* documentWith(const std::string& utf8) {
@@ -155,7 +134,7 @@ Figures saveThroughWindow(DocumentWindow& window, const QString& path) {
     auto const cpu = ownCpu();
     auto const own = threadCpuMs();
     auto const start = Clock::now();
-    PassClock passes;
+    bench::PassClock passes;
     if (!window.saveTo({path.toStdString(), SaveFormat::Utf8Text})) {
         std::fprintf(stderr, "the save did not start\n");
         std::exit(1);
@@ -176,7 +155,7 @@ Figures saveThroughWindow(DocumentWindow& window, const QString& path) {
 // What the clock of event passes costs the window's thread by itself, over `seconds`.
 double idleWindowThreadMs(double seconds) {
     auto const own = threadCpuMs();
-    PassClock passes;
+    bench::PassClock passes;
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(seconds * 1e3), &loop, &QEventLoop::quit);
     loop.exec();

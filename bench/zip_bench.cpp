@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "known_documents.h"
 #include "recovery/character_classes.h"
 #include "recovery/markup_text.h"
 #include "recovery/recover_text.h"
@@ -114,18 +115,6 @@ std::vector<std::u16string> wordsOf(std::u16string_view text) {
         words.push_back(word);
     }
     return words;
-}
-
-double recall(const std::vector<std::u16string>& known, const std::vector<std::u16string>& found) {
-    std::vector<std::size_t> previous(found.size() + 1), current(found.size() + 1);
-    for (auto const& word : known) {
-        for (std::size_t j = 1; j <= found.size(); ++j) {
-            current[j] =
-                word == found[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], current[j - 1]);
-        }
-        std::swap(previous, current);
-    }
-    return known.empty() ? 1.0 : double(previous.back()) / double(known.size());
 }
 
 // The words of intact XML's character data, mark-up and references left out: the words a
@@ -401,9 +390,10 @@ int main(int argc, char** argv) {
                         known.pop_back();  // may be cut
                     }
                 }
-                peer += recall(known, wordsOf(libxml2Text(
-                                          kind == recovery::MarkupKind::OpenDocument, damaged)));
-                ours += recall(known, wordsOf(ourText(kind, damaged)));
+                peer += testing::recall(
+                    known,
+                    wordsOf(libxml2Text(kind == recovery::MarkupKind::OpenDocument, damaged)));
+                ours += testing::recall(known, wordsOf(ourText(kind, damaged)));
                 ++count;
             }
             char label[64];
