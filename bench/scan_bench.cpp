@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "io/input_file.h"
 #include "literal_scan.h"
 #include "scan/byte_scan.h"
 #include "scan/document_writer.h"
-#include "scan/input_file.h"
 
 namespace {
 
 using namespace lumvex;
 using namespace lumvex::bench;
 
-class CountingDocument final : public OutputDocument {
+// Counts what it is given and keeps nothing: the scan's own cost.
+class CountingSink final : public TextSink {
   public:
     Status append(std::u16string_view text) override {
         units += text.size();
@@ -30,7 +31,13 @@ class CountingDocument final : public OutputDocument {
         }
         return Status::success();
     }
-    Status reveal() override { return Status::success(); }
+    std::span<char16_t> roomAtEnd(std::size_t /*count*/) override { return {}; }
+    Status appendWritten(std::size_t /*written*/) override { return Status::success(); }
+    void expectMore(std::size_t /*units*/) override {}
+    std::span<std::uint8_t> byteRoomAtEnd(std::size_t /*count*/) override { return {}; }
+    Status appendWrittenBytes(std::size_t /*written*/) override { return Status::success(); }
+    void expectMoreBytes(std::size_t /*bytes*/) override {}
+
     std::uint64_t units = 0;
     std::uint64_t checksum = 0;
 };
@@ -39,7 +46,7 @@ double scanSeconds(const BenchFile& file, bool readableOnly, const TextKernels& 
                    std::uint64_t& kept) {
     return bestSeconds(3, [&] {
         auto opened = openInputFile(file.path);
-        CountingDocument document;
+        CountingSink document;
         DocumentWriter output(document, windows1252Table(), kernels);
         FixedOptions options{true, false, readableOnly};
         NullProgress progress;
@@ -145,7 +152,7 @@ int main(int argc, char** argv) {
         auto const prefix = std::span<const std::uint8_t>(bytes).first(literalBytes);
         double const literalSeconds = bestSeconds(1, [&] {
             testing::MemoryBytes source(prefix);
-            CountingDocument document;
+            CountingSink document;
             FixedOptions options{true, false, true};
             NullProgress progress;
             NullPump pump;

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "io/event_pump.h"
+#include "io/input_file.h"
 #include "known_documents.h"
 #include "recovery/character_classes.h"
 #include "recovery/markup_text.h"
 #include "recovery/recover_text.h"
-#include "scan/event_pump.h"
-#include "scan/input_file.h"
 
 namespace {
 

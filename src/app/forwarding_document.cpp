@@ -1,8 +1,13 @@
 #include "app/forwarding_document.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace lumvex {
+
+// A method of `OutputDocument` that is not forwarded leaves this class abstract.
+static_assert(!std::is_abstract_v<ForwardingDocument>,
+              "ForwardingDocument must forward every method of OutputDocument");
 
 ForwardingDocument::ForwardingDocument(OutputDocument& document, std::function<void()> beforeReveal)
     : document(&document), beforeReveal(std::move(beforeReveal)) {}
@@ -43,6 +48,12 @@ void ForwardingDocument::expectMoreBytes(std::size_t bytes) {
     }
 }
 
+void ForwardingDocument::setSource(const std::filesystem::path& file) {
+    if (document != nullptr) {
+        document->setSource(file);
+    }
+}
+
 Status ForwardingDocument::reveal() {
     if (document == nullptr) {
         return *discarded;
@@ -59,9 +70,9 @@ void ForwardingDocument::showNote(const std::string& text) {
     }
 }
 
-void ForwardingDocument::setSource(const std::filesystem::path& file) {
+void ForwardingDocument::offerSalvage(std::function<void()> salvage) {
     if (document != nullptr) {
-        document->setSource(file);
+        document->offerSalvage(std::move(salvage));
     }
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/error.h"
+#include "io/output_document.h"
 #include "scan/extract.h"
-#include "scan/output_document.h"
 
 namespace lumvex {
 
@@ -24,7 +24,7 @@ class FileDialog {
 class FileScan {
   public:
     virtual ~FileScan() = default;
-    virtual ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) = 0;
+    virtual ScanResult scan(const std::filesystem::path& path, OutputDocument& document) = 0;
     // Before the document is made: whether the file can be read at all, where making a
     // document is costly (a Word is started for it). Every file passes by default; the
     // scan reports what it cannot read.

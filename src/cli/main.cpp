@@ -19,8 +19,8 @@
 #include "cli/recover_command.h"
 #include "cli/same_file.h"
 #include "cli/terminal_progress.h"
+#include "io/input_file.h"
 #include "scan/byte_scan.h"
-#include "scan/input_file.h"
 #include "scan/scan_summary_text.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "base/error.h"
 #include "cli/command_line.h"
 #include "cli/output_stream.h"
-#include "scan/event_pump.h"
-#include "scan/input_file.h"
+#include "io/event_pump.h"
+#include "io/input_file.h"
 
 namespace lumvex::cli {
 

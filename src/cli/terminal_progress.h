@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "scan/progress_sink.h"
+#include "io/progress_sink.h"
 
 namespace lumvex::cli {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/error.h"
+#include "io/event_pump.h"
+#include "io/input_file.h"
 #include "recovery/recovered_text.h"
 #include "recovery/run_finder.h"
-#include "scan/event_pump.h"
-#include "scan/input_file.h"
 
 namespace lumvex::recovery {
 

@@ -1,9 +1,9 @@
 #include "recovery/salvage_file.h"
 
+#include "base/german_number.h"
+#include "io/input_file.h"
+#include "io/progress.h"
 #include "recovery/recover_text.h"
-#include "scan/input_file.h"
-#include "scan/progress.h"
-#include "scan/scan_summary_text.h"
 
 namespace lumvex::recovery {
 namespace {
@@ -34,7 +34,7 @@ class ProgressSource final : public ByteSource {
 // The salvaged lines into the document, characters counted.
 class DocumentText final : public RecoveredText {
   public:
-    explicit DocumentText(OutputDocument& document) : document(document) {}
+    explicit DocumentText(TextSink& document) : document(document) {}
 
     Status write(std::u16string_view text) override {
         for (char16_t unit : text) {
@@ -45,10 +45,10 @@ class DocumentText final : public RecoveredText {
     std::int64_t kept = 0;
 
   private:
-    OutputDocument& document;
+    TextSink& document;
 };
 
-ExtractResult failed(Status status, ProgressSink& progress) {
+ScanResult failed(Status status, ProgressSink& progress) {
     progress.setProgress(0);
     return {ScanEnd::Finished, std::move(status), {}};
 }
@@ -62,8 +62,8 @@ std::string describeSalvage(std::int64_t length, std::int64_t kept) {
            "entfernen\u201C und \u201ENur lesbaren Text filtern\u201C gelesen.";
 }
 
-ExtractResult salvageFile(const std::filesystem::path& path, OutputDocument& document,
-                          ProgressSink& sink, EventPump& pump) {
+ScanResult salvageFile(const std::filesystem::path& path, OutputDocument& document,
+                       ProgressSink& sink, EventPump& pump) {
     ChangedProgressOnly progress(sink);
     if (pump.processEvents() == PumpResult::ProgramEnding) {
         return {ScanEnd::ProgramEnding, Status::success(), {}};

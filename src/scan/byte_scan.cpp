@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "scan/progress.h"
+#include "io/progress.h"
 
 namespace lumvex {
 namespace {

@@ -6,10 +6,11 @@
 #include <span>
 
 #include "base/error.h"
-#include "scan/event_pump.h"
+#include "io/event_pump.h"
+#include "io/input_file.h"
+#include "io/progress_sink.h"
+#include "io/scan_result.h"
 #include "scan/extract_options.h"
-#include "scan/input_file.h"
-#include "scan/progress_sink.h"
 
 namespace lumvex {
 
@@ -47,22 +48,6 @@ struct ScanPacing {
     std::size_t sliceBytes = 64 * 1024;
     // Size of one read from the file.
     std::size_t readBytes = 256 * 1024;
-};
-
-enum class ScanEnd {
-    Finished,       // end of file or the NUL stop
-    ProgramEnding,  // an event pass reported that the program is ending
-};
-
-// Where a finished scan read, so that a short or empty result can be explained.
-struct ScanSummary {
-    std::int64_t length = 0;       // the file's length when it was opened
-    std::int64_t start = 1;        // 1-based position of the first byte to handle
-    std::int64_t handled = 0;      // bytes handled: positions start .. start + handled - 1
-    std::int64_t nulPosition = 0;  // the NUL byte that ended the scan; 0 when it ran to the end
-    std::int64_t kept = 0;         // characters that passed the filter, where counted
-
-    bool stoppedAtNul() const { return nulPosition != 0; }
 };
 
 struct ScanOutcome {

@@ -12,7 +12,7 @@ constexpr std::int64_t kMostExpectedUnits = std::int64_t{1} << 32;
 
 }  // namespace
 
-DocumentWriter::DocumentWriter(OutputDocument& document, const AnsiTable& table,
+DocumentWriter::DocumentWriter(TextSink& document, const AnsiTable& table,
                                const TextKernels& kernels, std::size_t batchUnits)
     : document(document),
       table(table),

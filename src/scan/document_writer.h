@@ -2,14 +2,14 @@
 
 #include <memory>
 
+#include "io/text_sink.h"
 #include "kernels/text_kernels.h"
 #include "scan/byte_scan.h"
-#include "scan/output_document.h"
 
 namespace lumvex {
 
 // Writes the scan into a document: converts handled bytes to UTF-16 through the ANSI
-// table and appends them to the `OutputDocument`, straight into the document's own
+// table and appends them to the `TextSink`, straight into the document's own
 // storage where it offers room, otherwise in batches rather than a call per character.
 // Where the table is Windows-1252 and the document keeps bytes, the kept bytes go in as
 // they are: filtered and compacted, never widened.
@@ -20,7 +20,7 @@ class DocumentWriter final : public TextOutput {
     // batches would only stretch the gaps in which the window cannot answer.
     static constexpr std::size_t kBatchUnits = 64 * 1024;
 
-    DocumentWriter(OutputDocument& document, const AnsiTable& table,
+    DocumentWriter(TextSink& document, const AnsiTable& table,
                    const TextKernels& kernels = bestKernels(),
                    std::size_t batchUnits = kBatchUnits);
 
@@ -32,7 +32,7 @@ class DocumentWriter final : public TextOutput {
     std::int64_t keptCharacters() const { return kept; }
 
   private:
-    OutputDocument& document;
+    TextSink& document;
     const AnsiTable& table;
     const TextKernels& kernels;
     std::unique_ptr<char16_t[]> batch;  // made on first use: documents with room never need it

@@ -1,24 +1,24 @@
 #include "scan/extract.h"
 
 #include "base/ansi_code_page.h"
+#include "io/input_file.h"
+#include "io/progress.h"
 #include "scan/document_writer.h"
 #include "scan/extract_txt_cleanup.h"
-#include "scan/input_file.h"
-#include "scan/progress.h"
 #include "scan/scan_summary_text.h"
 
 namespace lumvex {
 namespace {
 
-ExtractResult failed(Status status, ProgressSink& progress) {
+ScanResult failed(Status status, ProgressSink& progress) {
     progress.setProgress(0);  // an aborted scan leaves no half-full bar behind
     return {ScanEnd::Finished, std::move(status), {}};
 }
 
 }  // namespace
 
-ExtractResult Extract(const std::filesystem::path& dateiName, OutputDocument& document,
-                      const ScanContext& context, const ScanPacing& pacing) {
+ScanResult Extract(const std::filesystem::path& dateiName, OutputDocument& document,
+                   const ScanContext& context, const ScanPacing& pacing) {
     ChangedProgressOnly progress(context.progress);
     ScanContext const scan{context.options, progress, context.pump};
 

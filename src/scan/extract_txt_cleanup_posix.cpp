@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "base/trash.h"
+#include "io/input_file.h"
 #include "scan/extract_txt_cleanup.h"
-#include "scan/input_file.h"
 
 namespace lumvex {
 

@@ -4,8 +4,8 @@
 
 #include "base/trash.h"
 #include "base/unique_handle_win32.h"
+#include "io/input_file.h"
 #include "scan/extract_txt_cleanup.h"
-#include "scan/input_file.h"
 
 namespace lumvex {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "scan/byte_scan.h"
+#include "base/german_number.h"
+#include "io/scan_result.h"
 
 namespace lumvex {
 
@@ -27,8 +28,5 @@ std::string describeScanEnd(const ScanSummary& summary);
 // The command line tool's note when its output is empty or the NUL stop came before a
 // tenth of the file; empty when no note is due. `wroteNothing`: the output is empty.
 std::string scanEndHint(const ScanSummary& summary, bool wroteNothing);
-
-// A count with German digit grouping: 1.234.567.
-std::string germanNumber(std::int64_t value);
 
 }  // namespace lumvex

@@ -14,16 +14,13 @@ namespace {
 using testing::RecordingDocument;
 
 // Tells when it is destroyed, as a hidden document that is discarded would.
-class DestroyedFlag final : public OutputDocument {
+class DestroyedFlag final : public RecordingDocument {
   public:
     explicit DestroyedFlag(bool& destroyed) : destroyed(destroyed) {}
     ~DestroyedFlag() override { destroyed = true; }
-    Status append(std::u16string_view text) override { return inner.append(text); }
-    Status reveal() override { return inner.reveal(); }
 
   private:
     bool& destroyed;
-    RecordingDocument inner;
 };
 
 TEST(ForwardingDocument, PassesEveryCallOnUnchanged) {
@@ -49,8 +46,11 @@ TEST(ForwardingDocument, PassesEveryCallOnUnchanged) {
     EXPECT_TRUE(forwarding.appendWrittenBytes(2));
     forwarding.expectMore(123);
     forwarding.expectMoreBytes(45);
+    forwarding.setSource("/tmp/brief.doc");
     EXPECT_TRUE(forwarding.reveal());
     forwarding.showNote("Gelesen: alles");
+    int salvaged = 0;
+    forwarding.offerSalvage([&] { ++salvaged; });
 
     EXPECT_EQ(document.text, u"Hallo Wel\u20AC!");
     EXPECT_EQ(document.writtenInPlace, 2u);
@@ -58,6 +58,10 @@ TEST(ForwardingDocument, PassesEveryCallOnUnchanged) {
     EXPECT_EQ(document.expected, (std::vector<std::size_t>{123, 45}));
     EXPECT_EQ(document.revealCalls, 1u);
     EXPECT_EQ(document.notes, std::vector<std::string>{"Gelesen: alles"});
+    EXPECT_EQ(document.sources, std::vector<std::filesystem::path>{"/tmp/brief.doc"});
+    ASSERT_EQ(document.salvageOffers.size(), 1u);
+    document.salvageOffers.front()();
+    EXPECT_EQ(salvaged, 1);
 }
 
 // The busy note goes before the document is shown, once, and after the text is in.
@@ -105,10 +109,12 @@ TEST(ForwardingDocument, DiscardLeavesABorrowedDocumentAlone) {
     EXPECT_FALSE(forwarding.reveal());
     forwarding.expectMore(5);
     forwarding.showNote("ungesehen");
+    forwarding.offerSalvage([] {});
     EXPECT_EQ(document.text, u"vorher");
     EXPECT_EQ(document.revealCalls, 0u);
     EXPECT_TRUE(document.expected.empty());
     EXPECT_TRUE(document.notes.empty());
+    EXPECT_TRUE(document.salvageOffers.empty());
 }
 
 }  // namespace

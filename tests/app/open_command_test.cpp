@@ -43,16 +43,13 @@ class StandInFactory final : public DocumentFactory {
     }
 
     // Counts the documents still held, so a discarded one shows.
-    struct TrackedDocument final : OutputDocument {
+    struct TrackedDocument final : RecordingDocument {
         explicit TrackedDocument(StandInFactory& owner) : owner(owner) {}
         ~TrackedDocument() override { --owner.alive; }
-        Status append(std::u16string_view text) override { return inner.append(text); }
-        Status reveal() override { return inner.reveal(); }
         void setSource(const std::filesystem::path& file) override {
             owner.sources.push_back(file.string());
         }
         StandInFactory& owner;
-        RecordingDocument inner;
     };
 
     Log& log;
@@ -64,7 +61,7 @@ class StandInFactory final : public DocumentFactory {
 class StandInScan final : public FileScan {
   public:
     explicit StandInScan(Log& log) : log(log) {}
-    ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override {
+    ScanResult scan(const std::filesystem::path& path, OutputDocument& document) override {
         log.calls.push_back("scan " + path.string());
         if (during) {
             during();  // what the user does inside the scan's event passes
@@ -77,7 +74,7 @@ class StandInScan final : public FileScan {
         return unreadable ? Status(*unreadable) : Status::success();
     }
     Log& log;
-    ExtractResult result;
+    ScanResult result;
     std::optional<Error> unreadable;
     std::function<void()> during;
 };

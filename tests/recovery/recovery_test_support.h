@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "io/event_pump.h"
 #include "memory_source.h"
 #include "recovery/recover_text.h"
 #include "recovery/recovered_text.h"
 #include "recovery/run_finder.h"
-#include "scan/event_pump.h"
 
 namespace lumvex::testing {
 

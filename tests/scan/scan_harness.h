@@ -30,7 +30,7 @@ struct ScanHarness {
     std::vector<std::int32_t> progressValues;
     std::vector<PumpSnapshot> passes;
 
-    ExtractResult run(const std::filesystem::path& file) {
+    ScanResult run(const std::filesystem::path& file) {
         Progress progress{*this};
         Pump pump{*this};
         return Extract(file, document, ScanContext{options, progress, pump}, pacing);

@@ -8,7 +8,7 @@
 
 namespace lumvex::testing {
 
-ScanEnd literalScan(ByteAtPosition& file, OutputDocument& document, const ScanContext& context,
+ScanEnd literalScan(ByteAtPosition& file, TextSink& document, const ScanContext& context,
                     const AnsiTable& table) {
     std::int64_t const length = file.length();
     std::int64_t position = context.options.removeHeader() ? 1537 : 1;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/ansi_code_page.h"
+#include "io/output_document.h"
 #include "scan/byte_scan.h"
-#include "scan/output_document.h"
 
 namespace lumvex::testing {
 
@@ -39,7 +39,7 @@ class MemoryBytes final : public ByteAtPosition {
 // The scan exactly as designed, byte by byte: a read at an explicit position, the
 // filter, a one-character append, the progress and an event pass for every byte,
 // options read at every use. Kept as the reference the fast scan is held to.
-ScanEnd literalScan(ByteAtPosition& file, OutputDocument& document, const ScanContext& context,
+ScanEnd literalScan(ByteAtPosition& file, TextSink& document, const ScanContext& context,
                     const AnsiTable& table);
 
 // Opens `path` for reads at explicit positions and runs the literal scan, the closing

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "scan/input_file.h"
+#include "io/input_file.h"
 
 namespace lumvex::testing {
 

@@ -1,20 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/ansi_code_page.h"
-#include "scan/output_document.h"
-#include "scan/progress_sink.h"
+#include "io/output_document.h"
+#include "io/progress_sink.h"
 
 namespace lumvex::testing {
 
-// Keeps what the scan appends, counts the calls, and can be told to fail one. With
-// `offersRoom` it also takes text written in place, as documents in memory do.
-class RecordingDocument final : public OutputDocument {
+// Keeps what the scan appends and what the document is told, counts the calls, and can
+// be told to fail one. With
+// `offersRoom` it also takes text written in place, as documents in
+// memory do.
+class RecordingDocument : public OutputDocument {
   public:
     Status append(std::u16string_view more) override {
         ++appendCalls;
@@ -43,6 +47,7 @@ class RecordingDocument final : public OutputDocument {
         return status;
     }
     void expectMore(std::size_t units) override { expected.push_back(units); }
+    void expectMoreBytes(std::size_t bytes) override { expected.push_back(bytes); }
     // With `offersBytes`, room for the kept bytes themselves, read as Windows-1252.
     std::span<std::uint8_t> byteRoomAtEnd(std::size_t count) override {
         if (!offersBytes) {
@@ -69,6 +74,10 @@ class RecordingDocument final : public OutputDocument {
         return Status::success();
     }
     void showNote(const std::string& note) override { notes.push_back(note); }
+    void setSource(const std::filesystem::path& file) override { sources.push_back(file); }
+    void offerSalvage(std::function<void()> salvage) override {
+        salvageOffers.push_back(std::move(salvage));
+    }
 
     std::u16string text;
     bool offersRoom = false;
@@ -78,8 +87,10 @@ class RecordingDocument final : public OutputDocument {
     std::size_t writtenInPlace = 0;  // of them, how many came through `appendWritten`
     std::size_t bytesInPlace = 0;    // or through `appendWrittenBytes`
     std::size_t revealCalls = 0;
-    std::vector<std::string> notes;           // shown after the reveal
-    std::optional<std::size_t> failAppendAt;  // 1-based number of the append that fails
+    std::vector<std::string> notes;                    // shown after the reveal
+    std::vector<std::filesystem::path> sources;        // what the text was said to come from
+    std::vector<std::function<void()>> salvageOffers;  // each offer of the salvage mode
+    std::optional<std::size_t> failAppendAt;           // 1-based number of the append that fails
 
   private:
     std::u16string room;

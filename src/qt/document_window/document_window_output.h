@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "io/output_document.h"
 #include "qt/document_window/document_window.h"
-#include "scan/output_document.h"
 
 namespace lumvex {
 

@@ -96,7 +96,7 @@ class Form1::SalvageScan final : public FileScan {
   public:
     explicit SalvageScan(Form1& form) : form(form) {}
 
-    ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override {
+    ScanResult scan(const std::filesystem::path& path, OutputDocument& document) override {
         closePopups();
         ForwardingDocument output(document, [this] { form.closeBusyNote(); });
         auto result = recovery::salvageFile(path, output, *form.progress, *form.pump);
@@ -232,7 +232,7 @@ void Form1::prepareNextDocument() {
     });
 }
 
-ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
+ScanResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
     closePopups();
     // The note talks about this scan, and once its document has the keyboard, keys meant
     // for the note would land in the text: it goes just before the document is shown.
@@ -240,7 +240,7 @@ ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& doc
     auto result = Extract(path, output, ScanContext{*options, *progress, *pump}, pacing);
     closeBusyNote();  // also when the scan failed or the window is closing
     if (result.end == ScanEnd::Finished && result.status && salvageMayHelp(result.summary)) {
-        document.offerSalvage([form = QPointer<Form1>(this), path] {
+        output.offerSalvage([form = QPointer<Form1>(this), path] {
             if (form) {
                 form->salvageFile(path);
             }

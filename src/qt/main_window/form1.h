@@ -58,7 +58,7 @@ class Form1 : public QMainWindow, private FileScan, private UserMessages {
     void prepareNextDocument();
     void closeBusyNote();
 
-    ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;
+    ScanResult scan(const std::filesystem::path& path, OutputDocument& document) override;
     void showError(const std::string& message) override;
     void showBusy(const std::string& message) override;
 

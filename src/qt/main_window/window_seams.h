@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 
-#include "scan/event_pump.h"
+#include "io/event_pump.h"
+#include "io/progress_sink.h"
 #include "scan/extract_options.h"
-#include "scan/progress_sink.h"
 
 namespace lumvex {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "io/event_pump.h"
+#include "io/output_document.h"
 #include "scan/byte_scan.h"
-#include "scan/event_pump.h"
-#include "scan/output_document.h"
 
 namespace lumvex {
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "app/forwarding_document.h"
-#include "scan/input_file.h"
+#include "io/input_file.h"
 #include "scan/scan_summary_text.h"
 #include "win32/main_window/event_passing_document.h"
 #include "win32/main_window/file_open_dialog.h"
@@ -355,11 +355,11 @@ void Form1::endSession() {
     ::DestroyWindow(window);
 }
 
-ExtractResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
+ScanResult Form1::scan(const std::filesystem::path& path, OutputDocument& document) {
     // The note talks about this scan, and once its Word has the keyboard, keys meant for
     // the note would land in the text: it goes just before the document is shown.
     ForwardingDocument output(document, [this] { busyNote->close(); });
-    ExtractResult result;
+    ScanResult result;
     scanFiber->run([&] {
         result = Extract(path, output, ScanContext{*options, *progress, scanFiber->pump()}, pacing);
     });

@@ -70,7 +70,7 @@ class Form1 final : private FileScan, private UserMessages {
     void explainShortResult(const ScanSummary& summary);
     void endSession();
 
-    ExtractResult scan(const std::filesystem::path& path, OutputDocument& document) override;
+    ScanResult scan(const std::filesystem::path& path, OutputDocument& document) override;
     Status checkReadable(const std::filesystem::path& path) override;
     void showError(const std::string& message) override;
     void showBusy(const std::string& message) override;

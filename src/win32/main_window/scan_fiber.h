@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "scan/event_pump.h"
+#include "io/event_pump.h"
 
 namespace lumvex {
 

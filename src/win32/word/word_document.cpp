@@ -110,6 +110,20 @@ class WordDocument final : public OutputDocument {
         return Status::success();
     }
 
+    // Word takes text through InsertAfter only: no room in its storage, no bytes.
+    std::span<char16_t> roomAtEnd(std::size_t /*count*/) override { return {}; }
+    Status appendWritten(std::size_t /*written*/) override { return Status::success(); }
+    void expectMore(std::size_t /*units*/) override {}
+    std::span<std::uint8_t> byteRoomAtEnd(std::size_t /*count*/) override { return {}; }
+    Status appendWrittenBytes(std::size_t /*written*/) override { return Status::success(); }
+    void expectMoreBytes(std::size_t /*bytes*/) override {}
+
+    // Word proposes its own folder for saving; the window says how the reading went in a
+    // message box of its own; salvage is offered on Linux only.
+    void setSource(const std::filesystem::path& /*file*/) override {}
+    void showNote(const std::string& /*text*/) override {}
+    void offerSalvage(std::function<void()> /*salvage*/) override {}
+
     Status reveal() override {
         auto const shown = UniqueVariant::boolean(true);
         if (auto status = invoke(*wordApp.get(), L"Visible", CallKind::Put, {&shown}); !status) {

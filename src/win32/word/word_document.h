@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "scan/output_document.h"
+#include "io/output_document.h"
 #include "win32/word/com_apartment.h"
 
 namespace lumvex {

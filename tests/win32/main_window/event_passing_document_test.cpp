@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/forwarding_document.h"
 #include "recording_document.h"
 #include "scan/extract.h"
 #include "temp_folder.h"
@@ -20,21 +21,21 @@ using namespace lumvex::testing;
 // One log for the calls into the document and the event passes, in the order they came.
 using CallLog = std::vector<std::string>;
 
-class LoggedDocument final : public OutputDocument {
+class LoggedDocument final : public ForwardingDocument {
   public:
-    LoggedDocument(CallLog& log, RecordingDocument& recorded) : log(log), recorded(recorded) {}
+    LoggedDocument(CallLog& log, RecordingDocument& recorded)
+        : ForwardingDocument(recorded), log(log) {}
     Status append(std::u16string_view text) override {
         log.push_back(text == std::u16string_view(u"\0", 1) ? "NUL" : "run");
-        return recorded.append(text);
+        return ForwardingDocument::append(text);
     }
     Status reveal() override {
         log.push_back("reveal");
-        return recorded.reveal();
+        return ForwardingDocument::reveal();
     }
 
   private:
     CallLog& log;
-    RecordingDocument& recorded;
 };
 
 class LoggedDocuments final : public DocumentFactory {
@@ -71,7 +72,7 @@ std::size_t countOf(const CallLog& log, const std::string& entry) {
 
 class EventPassingDocumentsTest : public ::testing::Test {
   protected:
-    ExtractResult scan(std::span<const std::uint8_t> bytes, std::size_t endingFrom) {
+    ScanResult scan(std::span<const std::uint8_t> bytes, std::size_t endingFrom) {
         auto const input = folder.write("eingabe.bin", bytes);
         pump = std::make_unique<CountingPump>(log, endingFrom);
         EventPassingDocuments documents(logged, *pump, pacing);

@@ -320,7 +320,8 @@ class SlowCountingDocuments final : public DocumentFactory {
     std::atomic<std::size_t> units{0};
 
   private:
-    class Document final : public OutputDocument {
+    // Counts what it is given and keeps nothing.
+    class Document final : public RecordingDocument {
       public:
         explicit Document(std::atomic<std::size_t>& units) : units(units) {}
         Status append(std::u16string_view text) override {
@@ -328,7 +329,6 @@ class SlowCountingDocuments final : public DocumentFactory {
             units += text.size();
             return Status::success();
         }
-        Status reveal() override { return Status::success(); }
 
       private:
         std::atomic<std::size_t>& units;

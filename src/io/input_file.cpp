@@ -1,4 +1,4 @@
-#include "scan/input_file.h"
+#include "io/input_file.h"
 
 namespace lumvex {
 

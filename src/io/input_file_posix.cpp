@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "scan/input_file.h"
+#include "io/input_file.h"
 
 namespace lumvex {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scan/progress_sink.h"
+#include "io/progress_sink.h"
 
 namespace lumvex {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/unique_handle_win32.h"
-#include "scan/input_file.h"
+#include "io/input_file.h"
 
 namespace lumvex {
 namespace {

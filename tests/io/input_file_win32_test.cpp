@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/unique_handle_win32.h"
-#include "scan/input_file.h"
+#include "io/input_file.h"
 #include "temp_folder.h"
 
 namespace lumvex {
