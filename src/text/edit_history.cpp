@@ -38,12 +38,6 @@ bool EditHistory::trim() {
     return drop > 0;
 }
 
-void EditHistory::clear() {
-    done.clear();
-    undoneSteps.clear();
-    lastWasTyping = false;
-}
-
 void EditHistory::undone() {
     undoneSteps.push_back(std::move(done.back()));
     done.pop_back();

@@ -33,7 +33,6 @@ class EditHistory {
     bool record(EditStep step, bool typing);
     // The typing so far is a step of its own: what is typed next starts a new one.
     void endTyping() { lastWasTyping = false; }
-    void clear();
 
     bool canUndo() const { return !done.empty(); }
     bool canRedo() const { return !undoneSteps.empty(); }

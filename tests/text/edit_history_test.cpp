@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "loaded_text.h"
 #include "text/text_buffer.h"
 
 namespace lumvex {
 namespace {
+
+using testing::loadedText;
+using testing::wholeText;
 
 EditStep stepAt(std::size_t position, std::size_t length, std::size_t replacedPieces = 0) {
     return {position, length, std::vector<Piece>(replacedPieces)};
@@ -103,8 +107,7 @@ TEST(EditHistory, TheOldestStepsGoBeyondTheLimitOfPieces) {
     EXPECT_TRUE(history.record(stepAt(2, 1, 1), false));
     EXPECT_EQ(undoSteps(history), (Steps{{2, 1}, {1, 1}}));
 
-    history.clear();
-    EXPECT_FALSE(history.canUndo());
+    history = EditHistory();
     EXPECT_FALSE(history.record(stepAt(0, 1, 1), false));
     EXPECT_TRUE(history.record(stepAt(1, 1, EditHistory::kMaxPieces + 1), false));
     EXPECT_EQ(undoSteps(history), (Steps{{1, 1}}));
@@ -112,9 +115,7 @@ TEST(EditHistory, TheOldestStepsGoBeyondTheLimitOfPieces) {
 
 // Through the document: typed characters are one step to undo and stay one piece.
 TEST(EditHistory, TypingIsOneStepAndStaysOnePiece) {
-    TextBuffer buffer;
-    buffer.append(u"Kopf\r\nText");
-    buffer.clearHistory();
+    auto buffer = loadedText(u"Kopf\r\nText");
     for (char16_t c : std::u16string(u"Hallo")) {
         ASSERT_TRUE(buffer.replace(buffer.size(), 0, {&c, 1}, true));
     }
@@ -161,9 +162,7 @@ TEST(EditHistory, TypingStepsEndAtWordsLinesAndWhereTheTypingWasEnded) {
         {"ended typing", {u"a", u"b", u"|", u"c", u"d"}, {u"cd", u"ab"}},
     };
     for (auto const& c : cases) {
-        TextBuffer buffer;
-        buffer.append(u"Text");
-        buffer.clearHistory();
+        auto buffer = loadedText(u"Text");
         for (auto const& key : c.keys) {
             if (key == u"|") {
                 buffer.endTypingGroup();
@@ -186,18 +185,24 @@ TEST(EditHistory, TypingStepsEndAtWordsLinesAndWhereTheTypingWasEnded) {
 // The history keeps pieces, never text: deleting most of a large text and undoing it
 // costs no copy, and the undone text comes back from where the scan put it.
 TEST(EditHistory, UndoOfALargeDeletionKeepsNoCopy) {
-    TextBuffer buffer;
     std::u16string text(1 << 20, u'x');
     text[1000] = u'\n';
-    buffer.append(text);
-    auto const* scanned = buffer.text().data();
+    auto buffer = loadedText(text);
+    auto const stretches = [&] {
+        std::vector<const char16_t*> starts;
+        buffer.forEachPiece(0, buffer.size(),
+                            [&](const TextStretch& stretch) { starts.push_back(stretch.units); });
+        return starts;
+    };
+    auto const scanned = stretches();
+    ASSERT_EQ(scanned.size(), 1u);
     ASSERT_TRUE(buffer.replace(10, text.size() - 20, u""));
     EXPECT_EQ(buffer.lineCount(), 1u);
     RestoredText restored;
     ASSERT_TRUE(buffer.undo(restored));
     EXPECT_EQ(restored.length, text.size() - 20);
     EXPECT_EQ(buffer.lineCount(), 2u);
-    EXPECT_EQ(buffer.text().data(), scanned);  // one piece again: the scanned store itself
+    EXPECT_EQ(stretches(), scanned);  // one piece again: the scanned store itself
 }
 
 }  // namespace

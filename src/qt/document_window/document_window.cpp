@@ -106,7 +106,8 @@ void DocumentWindow::prepareLayout() {
     painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignTop, glyphs);
 }
 
-void DocumentWindow::reveal(bool scannedText) {
+void DocumentWindow::reveal(TextBuffer loaded, bool scannedText) {
+    text = std::move(loaded);
     // Like a new word-processor document: never saved yet; a scan that kept nothing
     // leaves nothing to lose.
     unsaved = scannedText;

@@ -32,9 +32,9 @@ class DocumentWindow : public QMainWindow {
 
     // Polishes and lays out the hidden window, which showing it would do otherwise.
     void prepareLayout();
-    // Ends the filling: the text so far is the starting state, with nothing to undo.
-    // Without `scannedText` the document counts as unchanged.
-    void reveal(bool scannedText = true);
+    // Shows the window with the text the scan loaded, with nothing to undo. Without
+    // `scannedText` the document counts as unchanged.
+    void reveal(TextBuffer loaded, bool scannedText);
     // How the scan that filled the document ended, at the left of the status bar, on as
     // many lines as it needs; a passing note covers it while it shows.
     void showScanNote(const QString& text);
@@ -47,8 +47,6 @@ class DocumentWindow : public QMainWindow {
     void setSourceFile(const QString& path) { sourceFile = path; }
 
     TextView& editor() { return *view; }
-    // The document's text, to fill while the window is hidden.
-    TextBuffer& textWhileFilling() { return text; }
     QString documentName() const { return name; }
     bool hasUnsavedContent() const { return unsaved; }
     void setDialogs(std::unique_ptr<DocumentDialogs> replacement);

@@ -30,12 +30,14 @@
 #include <csignal>
 
 #include "hidden_document_window.h"
+#include "loaded_text.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/task_progress.h"
 #include "qt/text_view/text_view.h"
 #include "zip_entries.h"
 
 using namespace lumvex;
+using testing::wholeText;
 
 namespace {
 
@@ -253,7 +255,7 @@ class DocumentWindowTest : public QObject {
     void revealShowsTheFilledTextWithNothingToUndo() {
         openDocument(u"Text");
         QVERIFY(window->isVisible());
-        QCOMPARE(window->editor().text(), u"\nText");
+        QCOMPARE(wholeText(window->editor().document()), u"\nText");
         QVERIFY(!window->editor().canUndo());
         QVERIFY(!action("&Rückgängig")->isEnabled());
         QVERIFY(window->hasUnsavedContent());
@@ -279,7 +281,7 @@ class DocumentWindowTest : public QObject {
             }
         }
         QVERIFY(window);
-        QCOMPARE(window->editor().text(), u"\neins\r\nzwei\r");
+        QCOMPARE(wholeText(window->editor().document()), u"\neins\r\nzwei\r");
         QCOMPARE(window->editor().rowCount(), 4u);  // "", "eins", "zwei", ""
     }
 
@@ -355,22 +357,22 @@ class DocumentWindowTest : public QObject {
         auto& view = window->editor();
         view.setCursorPosition(3);
         QTest::keyClicks(&view, "xyz");
-        QCOMPARE(view.text(), u"\nabxyz");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz");
         QTest::keyClick(&view, Qt::Key_Tab);
-        QCOMPARE(view.text(), u"\nabxyz\t");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz\t");
         QTest::keyClick(&view, Qt::Key_Backspace);
         QTest::keyClick(&view, Qt::Key_Backspace);
-        QCOMPARE(view.text(), u"\nabxy");
+        QCOMPARE(wholeText(view.document()), u"\nabxy");
         QVERIFY(action("&Rückgängig")->isEnabled());
         view.undo();
-        QCOMPARE(view.text(), u"\nabxyz");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz");
         view.undo();
-        QCOMPARE(view.text(), u"\nabxyz\t");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz\t");
         view.undo();  // the typing was one step
-        QCOMPARE(view.text(), u"\nab");
+        QCOMPARE(wholeText(view.document()), u"\nab");
         QVERIFY(!view.canUndo());
         view.redo();
-        QCOMPARE(view.text(), u"\nabxyz\t");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz\t");
     }
 
     void wordWiseMovesAndErasing() {
@@ -391,13 +393,13 @@ class DocumentWindowTest : public QObject {
 
         view.setCursorPosition(11);
         QTest::keyClick(&view, Qt::Key_Backspace, Qt::ControlModifier);
-        QCOMPARE(view.text(), u"\nEins  , drei\r\nvier");
+        QCOMPARE(wholeText(view.document()), u"\nEins  , drei\r\nvier");
         view.setCursorPosition(1);
         QTest::keyClick(&view, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(view.text(), u"\n, drei\r\nvier");
+        QCOMPARE(wholeText(view.document()), u"\n, drei\r\nvier");
         view.undo();
         view.undo();
-        QCOMPARE(view.text(), u"\nEins  zwei, drei\r\nvier");
+        QCOMPARE(wholeText(view.document()), u"\nEins  zwei, drei\r\nvier");
     }
 
     void doubleClickSelectsAWord() {
@@ -418,7 +420,7 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(2'500'000);
         QTest::keyClick(&view, Qt::Key_Return);
         QTest::keyClicks(&view, "Z");
-        QCOMPARE(view.text().substr(2'499'999, 4), u"q\nZq");
+        QCOMPARE(view.document().copy(2'499'999, 4), u"q\nZq");
         QTest::keyClick(&view, Qt::Key_Up);
         QTest::keyClick(&view, Qt::Key_End);
         QCOMPARE(view.cursorPosition(), 2'500'000u);
@@ -433,10 +435,10 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(1);
         view.setCursorPosition(5, true);
         view.cut();
-        QCOMPARE(view.text(), u"\n zwei");
-        view.setCursorPosition(view.text().size());
+        QCOMPARE(wholeText(view.document()), u"\n zwei");
+        view.setCursorPosition(view.document().size());
         view.paste();
-        QCOMPARE(view.text(), u"\n zweieins");
+        QCOMPARE(wholeText(view.document()), u"\n zweieins");
     }
 
     // As in the context menu, the menu's entries that act on the selection are off
@@ -554,16 +556,16 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(1);
         QTest::keyClicks(&view, "ab");
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(view.text(), u"\n");
+        QCOMPARE(wholeText(view.document()), u"\n");
         QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(view.text(), u"\nab");
+        QCOMPARE(wholeText(view.document()), u"\nab");
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(view.text(), u"\nab");
+        QCOMPARE(wholeText(view.document()), u"\nab");
         // Strg+Umschalt+S asks where to save, as "Speichern unter…" does, and types nothing.
         QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(dialogs->asked, QStringList{"target"});
-        QCOMPARE(view.text(), u"\nab");
+        QCOMPARE(wholeText(view.document()), u"\nab");
     }
 
     // The close prompt answers to its access keys and to Esc.
@@ -682,7 +684,7 @@ class DocumentWindowTest : public QObject {
         QTest::keyClicks(&view, "vorne ");
         view.selectAll();
         QTest::keyClicks(&view, "alles neu");
-        QCOMPARE(view.text(), u"alles neu");
+        QCOMPARE(wholeText(view.document()), u"alles neu");
         auto& bar = window->saveProgress().bar();
         QSet<int> shown;
         QDeadlineTimer const deadline(60000);
@@ -700,7 +702,7 @@ class DocumentWindowTest : public QObject {
         QTRY_COMPARE(reader.bytes.size(), qsizetype(text.size() + 1));
         QVERIFY(reader.bytes == QByteArray(1, '\n') + QByteArray(qsizetype(text.size()), 'a'));
         QVERIFY(window->hasUnsavedContent());
-        QCOMPARE(view.text(), u"alles neu");
+        QCOMPARE(wholeText(view.document()), u"alles neu");
         QVERIFY(action("&Speichern")->isEnabled());
     }
 
