@@ -86,6 +86,17 @@ class TextBuffer {
     Status undo(RestoredText& restored);
     Status redo(RestoredText& restored);
 
+    // Which text of its history the document holds now: a save takes it with its
+    // snapshot and makes it the save point once the file is written.
+    EditState editState() const { return history.state(); }
+    // Undoing or redoing back to the text of the save point makes the document unchanged
+    // again; an edit made after undoing past it leaves the document changed until the
+    // next save. The text as loaded is the first save point.
+    void setSavePoint(EditState state) { history.setSavePoint(state); }
+    // No text of the history is in a file: a scanned text never saved.
+    void dropSavePoint() { history.dropSavePoint(); }
+    bool atSavePoint() const { return history.atSavePoint(); }
+
     std::size_t pieceCount() const { return pieces.pieceCount(); }
 
   private:

@@ -39,7 +39,8 @@ class TextBuilder {
 
     std::size_t size() const { return pieces.length(); }
 
-    // The text as loaded, with nothing to undo; the builder is empty afterwards.
+    // The text as loaded, with nothing to undo and as its save point; the builder is
+    // empty afterwards.
     TextBuffer finish() &&;
 
   private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loaded_text.h"
@@ -203,6 +204,85 @@ TEST(EditHistory, UndoOfALargeDeletionKeepsNoCopy) {
     EXPECT_EQ(restored.length, text.size() - 20);
     EXPECT_EQ(buffer.lineCount(), 2u);
     EXPECT_EQ(stretches(), scanned);  // one piece again: the scanned store itself
+}
+
+// Whether the text is the saved one after each action of a script: e an edit, t a typed
+// key, u undo, r redo, s a save of the text as it is, S a save that took the text earlier
+// (at k, as a save's snapshot does) and ended now, d a scanned text never saved.
+TEST(EditHistory, UndoBackToTheSavedTextMakesItUnchanged) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* saved;  // 1 where the text is the saved one after the action
+    };
+    const Case cases[] = {
+        {"as loaded, edited, undone", "eur", "010"},
+        {"saved, then undone and redone back", "eesuurr", "0010001"},
+        {"edited after undoing past the save", "esueur", "010000"},
+        {"undone and redone to the save, edited, undone", "esureu", "010101"},
+        {"typing after a save is a step of its own", "tstuur", "010101"},
+        {"typed on during the save", "tkttSuu", "0000010"},
+        {"edited during the save, undone to it", "ekeSur", "000010"},
+        {"a scanned text never saved", "deur", "0000"},
+        {"a scanned text, then saved", "desu", "0010"},
+    };
+    for (auto const& c : cases) {
+        auto buffer = loadedText(u"Text");
+        ASSERT_TRUE(buffer.atSavePoint()) << c.name;
+        EditState taken = 0;
+        std::string saved;
+        for (std::string_view script = c.script; char const action : script) {
+            RestoredText restored;
+            switch (action) {
+                case 'e':
+                    ASSERT_TRUE(buffer.replace(0, 1, u"N"));
+                    break;
+                case 't':
+                    ASSERT_TRUE(buffer.replace(buffer.size(), 0, u"x", true));
+                    break;
+                case 'u':
+                    ASSERT_TRUE(buffer.undo(restored));
+                    break;
+                case 'r':
+                    ASSERT_TRUE(buffer.redo(restored));
+                    break;
+                case 's':
+                    buffer.setSavePoint(buffer.editState());
+                    break;
+                case 'k':
+                    buffer.endTypingGroup();
+                    taken = buffer.editState();
+                    break;
+                case 'S':
+                    buffer.setSavePoint(taken);
+                    break;
+                case 'd':
+                    buffer.dropSavePoint();
+                    break;
+            }
+            saved += buffer.atSavePoint() ? '1' : '0';
+        }
+        EXPECT_EQ(saved, c.saved) << c.name;
+    }
+}
+
+// The saved state stays reachable while the steps after it are kept, and is gone once the
+// step that leads away from it gives way to newer ones.
+TEST(EditHistory, TheSavedStateGoesWithTheOldestSteps) {
+    for (std::size_t extra : {EditHistory::kMaxSteps, EditHistory::kMaxSteps + 1}) {
+        EditHistory history;
+        history.record(stepAt(0, 1), false);
+        history.setSavePoint(history.state());
+        for (std::size_t i = 0; i < extra; ++i) {
+            history.record(stepAt(i + 1, 1), false);
+        }
+        bool reached = false;
+        while (history.canUndo()) {
+            history.undone();
+            reached = reached || history.atSavePoint();
+        }
+        EXPECT_EQ(reached, extra == EditHistory::kMaxSteps) << extra << " steps after it";
+    }
 }
 
 }  // namespace

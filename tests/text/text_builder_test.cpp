@@ -158,6 +158,7 @@ TEST(TextBuilder, FinishHandsTheTextOverOnce) {
     EXPECT_TRUE(wholeText(first) == u"\nab");
     EXPECT_TRUE(wholeText(second) == u"neu");
     EXPECT_FALSE(first.canUndo());
+    EXPECT_TRUE(first.atSavePoint());
 }
 
 }  // namespace

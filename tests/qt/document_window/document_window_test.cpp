@@ -546,6 +546,35 @@ class DocumentWindowTest : public QObject {
         QVERIFY(window.isNull());
     }
 
+    // Undoing back to the text as saved, or as a scan that kept nothing left it, makes the
+    // document unchanged: no mark in the title, no question when it closes.
+    void undoBackToTheSavedTextClosesWithoutAQuestion_data() {
+        QTest::addColumn<QString>("scanned");
+        QTest::newRow("saved") << "abc";
+        QTest::newRow("a scan that kept nothing") << "";
+    }
+
+    void undoBackToTheSavedTextClosesWithoutAQuestion() {
+        QFETCH(QString, scanned);
+        openDocument(scanned.toStdU16String());
+        if (!scanned.isEmpty()) {
+            auto const path = folder.filePath("undone.txt");
+            QVERIFY(finishSave(window->saveTo({path.toStdString(), SaveFormat::Utf8Text})));
+        }
+        auto& view = window->editor();
+        view.setCursorPosition(view.document().size());
+        QTest::keyClicks(&view, "xy");
+        QVERIFY(window->hasUnsavedContent());
+        QVERIFY(window->isWindowModified());
+        view.undo();
+        QVERIFY(!window->hasUnsavedContent());
+        QVERIFY(!window->isWindowModified());
+        window->close();
+        QCOMPARE(dialogs->asked, QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
     // Strg+Y redoes as well as the platform's own redo key.
     void redoWithStrgYAndSaveAsWithStrgUmschaltS() {
         openDocument(u"");
