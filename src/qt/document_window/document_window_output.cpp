@@ -21,7 +21,7 @@ Status outOfMemory() {
 
 DocumentWindowOutput::DocumentWindowOutput(DocumentWindow* window) : window(window) {
     // The empty first paragraph, as a new word-processor document has it.
-    text.append(u"\n");
+    loading.append(u"\n");
 }
 
 DocumentWindowOutput::~DocumentWindowOutput() {
@@ -46,7 +46,7 @@ Status DocumentWindowOutput::append(std::u16string_view more) {
         return status;
     }
     try {
-        text.append(more);
+        loading.append(more);
         filled = filled || !more.empty();
     } catch (const std::bad_alloc&) {
         return outOfMemory();
@@ -59,7 +59,7 @@ std::span<char16_t> DocumentWindowOutput::roomAtEnd(std::size_t count) {
         return {};
     }
     try {
-        return text.room(count);
+        return loading.room(count);
     } catch (const std::bad_alloc&) {
         return {};  // the scan falls back to `append`, which reports it
     }
@@ -70,7 +70,7 @@ Status DocumentWindowOutput::appendWritten(std::size_t written) {
         return status;
     }
     try {
-        text.appendWritten(written);
+        loading.appendWritten(written);
         filled = filled || written > 0;
     } catch (const std::bad_alloc&) {
         return outOfMemory();  // the line index could not grow; the document is discarded
@@ -80,7 +80,7 @@ Status DocumentWindowOutput::appendWritten(std::size_t written) {
 
 void DocumentWindowOutput::expectMore(std::size_t units) {
     if (takesText()) {
-        text.reserveMore(units);
+        loading.reserveMore(units);
     }
 }
 
@@ -89,7 +89,7 @@ std::span<std::uint8_t> DocumentWindowOutput::byteRoomAtEnd(std::size_t count) {
         return {};
     }
     try {
-        return text.byteRoom(count);
+        return loading.byteRoom(count);
     } catch (const std::bad_alloc&) {
         return {};  // the scan falls back to UTF-16 and `append`, which reports it
     }
@@ -100,7 +100,7 @@ Status DocumentWindowOutput::appendWrittenBytes(std::size_t written) {
         return status;
     }
     try {
-        text.appendWrittenBytes(written);
+        loading.appendWrittenBytes(written);
     } catch (const std::bad_alloc&) {
         return outOfMemory();  // the line index could not grow; the document is discarded
     }
@@ -109,7 +109,7 @@ Status DocumentWindowOutput::appendWrittenBytes(std::size_t written) {
 
 void DocumentWindowOutput::expectMoreBytes(std::size_t bytes) {
     if (takesText()) {
-        text.reserveMore(bytes, TextStore::Kind::Bytes);
+        loading.reserveMore(bytes, TextStore::Kind::Bytes);
     }
 }
 
@@ -118,7 +118,7 @@ Status DocumentWindowOutput::reveal() {
         return status;
     }
     revealed = true;
-    window->reveal(std::move(text).finish(), filled);
+    window->reveal(std::move(loading).finish(), filled);
     return Status::success();
 }
 

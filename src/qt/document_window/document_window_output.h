@@ -36,7 +36,7 @@ class DocumentWindowOutput final : public OutputDocument {
     Status takesText() const;
 
     QPointer<DocumentWindow> window;
-    TextBuilder text;
+    TextBuilder loading;  // the document's text until the reveal
     bool filled = false;  // the scan put text in
     bool revealed = false;
 };
