@@ -101,6 +101,7 @@ Status DocumentWindowOutput::appendWrittenBytes(std::size_t written) {
     }
     try {
         loading.appendWrittenBytes(written);
+        filled = filled || written > 0;
     } catch (const std::bad_alloc&) {
         return outOfMemory();  // the line index could not grow; the document is discarded
     }

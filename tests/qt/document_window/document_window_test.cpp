@@ -285,6 +285,41 @@ class DocumentWindowTest : public QObject {
         QCOMPARE(window->editor().rowCount(), 4u);  // "", "eins", "zwei", ""
     }
 
+    // Scanned text is in no file yet, whichever way the scan put it in: closing asks.
+    void scannedTextCountsAsUnsavedHoweverItCame_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("appended") << "append";
+        QTest::newRow("written in place") << "room";
+        QTest::newRow("kept as bytes") << "bytes";
+    }
+
+    void scannedTextCountsAsUnsavedHoweverItCame() {
+        QFETCH(QString, way);
+        DocumentWindowFactory factory;
+        auto created = factory.createDocument();
+        auto& document = *created.document;
+        if (way == "append") {
+            QVERIFY(document.append(u"abc").ok());
+        } else if (way == "room") {
+            std::ranges::copy(std::u16string_view(u"abc"), document.roomAtEnd(3).begin());
+            QVERIFY(document.appendWritten(3).ok());
+        } else {
+            std::ranges::copy(std::string_view("abc"), document.byteRoomAtEnd(3).begin());
+            QVERIFY(document.appendWrittenBytes(3).ok());
+        }
+        window = hiddenDocumentWindow();
+        QVERIFY(window);
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        window->setDialogs(std::move(scripted));
+        QVERIFY(document.reveal().ok());
+        QCOMPARE(wholeText(window->editor().document()), u"\nabc");
+        QVERIFY(window->hasUnsavedContent());
+        QVERIFY(window->isWindowModified());
+        QVERIFY(!window->close());
+        QCOMPARE(dialogs->asked, QStringList{"save? " + window->documentName()});
+    }
+
     // Rows per line at and around the width of a wrapped row, and the widest line once
     // wrapping is off.
     // The note on how the scan ended is never cut off: it takes the lines it needs at
