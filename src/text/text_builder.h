@@ -37,8 +37,6 @@ class TextBuilder {
     void reserveMore(std::size_t count, TextStore::Kind kind = TextStore::Kind::Units) noexcept;
     // Everything above but the hint throws `std::bad_alloc` when memory runs out.
 
-    std::size_t size() const { return pieces.length(); }
-
     // The text as loaded, with nothing to undo and as its save point; the builder is
     // empty afterwards.
     TextBuffer finish() &&;
