@@ -211,7 +211,11 @@ Run openWithForm(const std::filesystem::path& input, More more) {
         run.units = window->editor().document().size();
         run.keystrokeMs = keystrokeMs(*window);
         run.window = windowKeystrokes(*window);
-        run.model = modelKeystrokes(window->textWhileFilling());
+        // Each key is taken back: the text is as it was, and the view has nothing to redo.
+        window->editor().editThroughout([&](TextBuffer& text, std::size_t&) {
+            run.model = modelKeystrokes(text);
+            return Status::success();
+        });
         more(*window);
         delete window;
     }

@@ -162,14 +162,16 @@ double idleWindowThreadMs(double seconds) {
     return threadCpuMs() - own;
 }
 
-// What "Speichern" did before, all on the window's thread.
+// What "Speichern" did before, all on the window's thread: the whole text joined as
+// UTF-16, encoded and written.
 Figures saveAsBefore(DocumentWindow& window, const QString& path) {
     auto const cpu = ownCpu();
     auto const own = threadCpuMs();
     auto const start = Clock::now();
+    auto const& text = window.editor().document();
     auto const status =
         writeFileAtomically(QFile::encodeName(path).toStdString(),
-                            encodeForSave(window.editor().text(), SaveFormat::Utf8Text));
+                            encodeForSave(text.copy(0, text.size()), SaveFormat::Utf8Text));
     std::chrono::duration<double> const took = Clock::now() - start;
     if (!status) {
         std::fprintf(stderr, "the save as before failed\n");

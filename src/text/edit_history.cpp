@@ -9,16 +9,19 @@ void EditHistory::prepare() {
     undoneSteps.reserve(undoneSteps.size() + 1);
 }
 
+// Typing never adds to the step that leads to the saved state: that state would be gone.
 bool EditHistory::record(EditStep step, bool typing) {
     bool released = !undoneSteps.empty();
     undoneSteps.clear();
-    if (typing && lastWasTyping && !done.empty() && step.replaced.empty()) {
+    if (typing && lastWasTyping && !done.empty() && step.replaced.empty() && !atSavePoint()) {
         auto& last = done.back();
         if (last.position + last.length == step.position) {
             last.length += step.length;
+            last.state = newState();
             return released;
         }
     }
+    step.state = newState();
     done.push_back(std::move(step));
     lastWasTyping = typing;
     return trim() || released;
@@ -34,14 +37,11 @@ bool EditHistory::trim() {
         pieces -= done[drop].replaced.size();
         ++drop;
     }
+    if (drop > 0) {
+        start = done[drop - 1].state;
+    }
     done.erase(done.begin(), done.begin() + static_cast<std::ptrdiff_t>(drop));
     return drop > 0;
-}
-
-void EditHistory::clear() {
-    done.clear();
-    undoneSteps.clear();
-    lastWasTyping = false;
 }
 
 void EditHistory::undone() {

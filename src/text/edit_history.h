@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "text/piece_table.h"
 
 namespace lumvex {
+
+// Which text a document's history stands at. Each step leads to a state of its own, and
+// typing that adds to a step makes a new one, so no two texts share a state.
+using EditState = std::uint64_t;
 
 // One step to undo: at `position` the document now holds `length` units that took the
 // place of `replaced`. Redoing swaps them back, so a step always holds the side of the
@@ -14,12 +19,14 @@ struct EditStep {
     std::size_t position = 0;
     std::size_t length = 0;
     std::vector<Piece> replaced;
+    EditState state = 0;  // the state the step leads to; set by `record`
 };
 
 // Undo and redo. Typing character after character counts as one step, as a user expects
 // from a word processor. Memory is bounded: at most `kMaxSteps` steps, and the oldest
 // steps give way while all steps together hold more than `kMaxPieces` pieces (the newest
-// step is always kept, however large).
+// step is always kept, however large). The history knows which of its states is saved:
+// undoing or redoing back to it makes the text unchanged again.
 class EditHistory {
   public:
     static constexpr std::size_t kMaxSteps = 1000;
@@ -33,7 +40,16 @@ class EditHistory {
     bool record(EditStep step, bool typing);
     // The typing so far is a step of its own: what is typed next starts a new one.
     void endTyping() { lastWasTyping = false; }
-    void clear();
+
+    // The state the text is in now, and whether it is the saved one.
+    EditState state() const { return done.empty() ? start : done.back().state; }
+    bool atSavePoint() const { return state() == saved; }
+    // `state` is the text as saved. A state that the history can no longer reach (undone,
+    // then edited over, or let go with the oldest steps) leaves the text changed until
+    // the next save. A new history starts at its save point.
+    void setSavePoint(EditState state) { saved = state; }
+    // No state is saved: a text that is in no file yet.
+    void dropSavePoint() { saved = kNoState; }
 
     bool canUndo() const { return !done.empty(); }
     bool canRedo() const { return !undoneSteps.empty(); }
@@ -55,11 +71,17 @@ class EditHistory {
     }
 
   private:
+    static constexpr EditState kNoState = ~EditState{0};
+
     bool trim();
+    EditState newState() { return ++lastState; }
 
     std::vector<EditStep> done;
     std::vector<EditStep> undoneSteps;
     bool lastWasTyping = false;
+    EditState start = 0;  // the state before the oldest step kept
+    EditState saved = 0;
+    EditState lastState = 0;
 };
 
 }  // namespace lumvex

@@ -17,13 +17,13 @@
 namespace lumvex {
 
 template <typename Unit>
-GrowableBlock<Unit>::~GrowableBlock() {
+GrowableText<Unit>::~GrowableText() {
     stopFaultingIn();
     std::free(data);
 }
 
 template <typename Unit>
-void GrowableBlock<Unit>::extend(std::size_t written) {
+void GrowableText<Unit>::extend(std::size_t written) {
     used += written;
 #if defined(__linux__)
     filled.store(used, std::memory_order_relaxed);
@@ -35,7 +35,7 @@ void GrowableBlock<Unit>::extend(std::size_t written) {
 // the text are made on the other processor while this one converts: populating changes
 // no byte, so it may run beside the writer. It stops when the text stops growing.
 template <typename Unit>
-void GrowableBlock<Unit>::faultInAhead() noexcept {
+void GrowableText<Unit>::faultInAhead() noexcept {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     constexpr std::size_t kWorthIt = std::size_t{64} << 20;
     auto const bytes = capacity * sizeof(Unit);
@@ -75,7 +75,7 @@ void GrowableBlock<Unit>::faultInAhead() noexcept {
 }
 
 template <typename Unit>
-void GrowableBlock<Unit>::stopFaultingIn() noexcept {
+void GrowableText<Unit>::stopFaultingIn() noexcept {
 #if defined(__linux__)
     if (faulting.joinable()) {
         faulting.request_stop();
@@ -85,7 +85,7 @@ void GrowableBlock<Unit>::stopFaultingIn() noexcept {
 }
 
 template <typename Unit>
-bool GrowableBlock<Unit>::resize(std::size_t units) noexcept {
+bool GrowableText<Unit>::resize(std::size_t units) noexcept {
     if (units > SIZE_MAX / sizeof(Unit) / 2) {
         return false;
     }
@@ -103,7 +103,7 @@ bool GrowableBlock<Unit>::resize(std::size_t units) noexcept {
 }
 
 template <typename Unit>
-void GrowableBlock<Unit>::reserve(std::size_t wanted) {
+void GrowableText<Unit>::reserve(std::size_t wanted) {
     if (wanted <= capacity) {
         return;
     }
@@ -113,7 +113,7 @@ void GrowableBlock<Unit>::reserve(std::size_t wanted) {
 }
 
 template <typename Unit>
-void GrowableBlock<Unit>::reserveMore(std::size_t count) noexcept {
+void GrowableText<Unit>::reserveMore(std::size_t count) noexcept {
     if (count <= capacity - used || count > SIZE_MAX / 4 - used) {
         return;
     }
@@ -123,12 +123,12 @@ void GrowableBlock<Unit>::reserveMore(std::size_t count) noexcept {
 }
 
 template <typename Unit>
-std::span<Unit> GrowableBlock<Unit>::room(std::size_t count) {
+std::span<Unit> GrowableText<Unit>::room(std::size_t count) {
     reserve(used + count);
     return {data + used, capacity - used};
 }
 
-template class GrowableBlock<char16_t>;
-template class GrowableBlock<std::uint8_t>;
+template class GrowableText<char16_t>;
+template class GrowableText<std::uint8_t>;
 
 }  // namespace lumvex

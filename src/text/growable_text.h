@@ -12,14 +12,15 @@
 namespace lumvex {
 
 // Text in one block that grows by doubling, so a text filled batch by batch is copied
-// about once in all: UTF-16 units, or bytes of one character each.
+// about once in all: UTF-16 units (`GrowableText<char16_t>`), or bytes of one character
+// each (`GrowableText<std::uint8_t>`).
 template <typename Unit>
-class GrowableBlock {
+class GrowableText {
   public:
-    GrowableBlock() = default;
-    ~GrowableBlock();
-    GrowableBlock(const GrowableBlock&) = delete;
-    GrowableBlock& operator=(const GrowableBlock&) = delete;
+    GrowableText() = default;
+    ~GrowableText();
+    GrowableText(const GrowableText&) = delete;
+    GrowableText& operator=(const GrowableText&) = delete;
 
     const Unit* units() const { return data; }
     std::size_t size() const { return used; }
@@ -50,10 +51,7 @@ class GrowableBlock {
 #endif
 };
 
-using GrowableText = GrowableBlock<char16_t>;
-using GrowableBytes = GrowableBlock<std::uint8_t>;
-
-extern template class GrowableBlock<char16_t>;
-extern template class GrowableBlock<std::uint8_t>;
+extern template class GrowableText<char16_t>;
+extern template class GrowableText<std::uint8_t>;
 
 }  // namespace lumvex

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace lumvex {
 namespace {
@@ -37,107 +38,35 @@ Error editOutOfMemory() {
             "Der Text bleibt, wie er war."};
 }
 
-TextBuffer::TextBuffer() {
-    stores.push_back(std::make_shared<TextStore>());
-    filling = stores.front().get();
-}
+TextBuffer::TextBuffer() = default;
+
+TextBuffer::TextBuffer(std::vector<std::shared_ptr<TextStore>> loaded, PieceTable pieces)
+    : stores(std::move(loaded)), pieces(std::move(pieces)) {}
 
 TextBuffer::~TextBuffer() = default;
 
-// --- filling ----------------------------------------------------------------------------
-
-void TextBuffer::append(std::u16string_view more) {
-    auto const space = room(more.size());
-    std::copy(more.begin(), more.end(), space.begin());
-    appendWritten(more.size());
+TextBuffer::TextBuffer(TextBuffer&& other) noexcept
+    : stores(std::move(other.stores)),
+      pieces(std::exchange(other.pieces, PieceTable())),
+      history(std::exchange(other.history, EditHistory())),
+      typing(std::exchange(other.typing, nullptr)),
+      lastTyped(other.lastTyped),
+      changes(other.changes) {
+    other.forget();
 }
 
-// The store that text coming at the end goes to: the store of the last piece where that
-// piece ends at the store's end and the store may still grow (not while a save reads
-// it: a growable store may move), or a fresh store set aside before and still empty;
-// otherwise the block that edits write to, or a new growable store for bytes.
-TextStore* TextBuffer::storeToFill(TextStore::Kind kind, std::size_t count) {
-    bool const bytes = kind == TextStore::Kind::Bytes;
-    if (pieces.pieceCount() > 0) {
-        auto const& last = pieces.back();
-        auto* store = const_cast<TextStore*>(last.store);  // a store of this document
-        bool const atStoreEnd = last.offset + last.length == store->size();
-        bool const mayGrow = store->isFixed() ? store->spare() >= count : !heldBySnapshot(store);
-        if (store->holdsBytes() == bytes && atStoreEnd && mayGrow) {
-            return store;
-        }
-    }
-    if (filling != nullptr && !filling->isFixed() && filling->holdsBytes() == bytes &&
-        filling->size() == 0) {
-        return filling;
-    }
-    stores.reserve(stores.size() + 1);
-    if (!bytes && pieces.pieceCount() > 0) {
-        if (typing == nullptr || typing->spare() < count) {
-            stores.push_back(std::make_shared<TextStore>(std::max(count, kTypingBlock)));
-            typing = stores.back().get();
-        }
-        return typing;
-    }
-    stores.push_back(std::make_shared<TextStore>(kind));
-    return stores.back().get();
-}
-
-std::span<char16_t> TextBuffer::room(std::size_t count) {
-    filling = storeToFill(TextStore::Kind::Units, count);
-    return filling->room(count);
-}
-
-std::span<std::uint8_t> TextBuffer::byteRoom(std::size_t count) {
-    filling = storeToFill(TextStore::Kind::Bytes, count);
-    return filling->byteRoom(count);
-}
-
-void TextBuffer::appendBytes(std::span<const std::uint8_t> more) {
-    auto const space = byteRoom(more.size());
-    std::copy(more.begin(), more.end(), space.begin());
-    appendWrittenBytes(more.size());
-}
-
-void TextBuffer::appendWritten(std::size_t written) {
-    extendFilling(written);
-}
-
-void TextBuffer::appendWrittenBytes(std::size_t written) {
-    extendFilling(written);
-}
-
-void TextBuffer::extendFilling(std::size_t written) {
-    if (written == 0) {
-        return;
-    }
-    auto const from = filling->size();
-    filling->extend(written);
+// The version goes on from both: work done on a snapshot of either text is out of date.
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
+    auto const version = std::max(changes, other.changes) + 1;
+    stores = std::move(other.stores);
+    pieces = std::exchange(other.pieces, PieceTable());
+    history = std::exchange(other.history, EditHistory());
+    typing = std::exchange(other.typing, nullptr);
+    lastTyped = other.lastTyped;
+    changes = version;
     forget();
-    if (pieces.pieceCount() > 0) {
-        auto grown = pieces.back();
-        if (grown.store == filling && grown.offset + grown.length == from) {
-            grown.length += written;
-            grown.breaks = countBreaks(grown);
-            pieces.growLast(grown);
-            ++changes;
-            return;
-        }
-    }
-    Piece const piece{filling, from, written, 0};
-    splice(size(), 0, {&piece, 1});
-}
-
-void TextBuffer::reserveMore(std::size_t count, TextStore::Kind kind) noexcept {
-    try {
-        auto* store = storeToFill(kind, 0);
-        if (!store->isFixed()) {
-            filling = store;
-            store->reserveMore(count);
-        }
-    } catch (const std::bad_alloc&) {
-        // only a hint
-    }
+    other.forget();
+    return *this;
 }
 
 // --- reading ----------------------------------------------------------------------------
@@ -177,28 +106,6 @@ std::u16string TextBuffer::copy(std::size_t position, std::size_t count) const {
     return out;
 }
 
-std::u16string_view TextBuffer::text() const {
-    if (pieces.pieceCount() == 0) {
-        return {};
-    }
-    if (pieces.pieceCount() > 1 || pieces.back().store->holdsBytes()) {
-        // Joined into a store of UTF-16 of its own; the stores only the history needs stay.
-        auto whole = std::make_shared<TextStore>();
-        auto* out = whole->room(size()).data();
-        forEachPiece(0, size(), [&](const TextStretch& stretch) { out = copyUtf16(stretch, out); });
-        whole->extend(size());
-        Piece joined{whole.get(), 0, size(), 0};
-        joined.breaks = countBreaks(joined);
-        stores.reserve(stores.size() + 1);
-        pieces.replace(pieces.begin(), pieces.end(), {&joined, 1});
-        stores.push_back(std::move(whole));
-        forget();
-        releaseUnusedStores();
-    }
-    auto const& piece = pieces.back();
-    return {piece.store->units() + piece.offset, piece.length};
-}
-
 TextSnapshot TextBuffer::snapshot() const {
     std::vector<TextStretch> stretches;
     stretches.reserve(pieces.pieceCount());
@@ -218,15 +125,6 @@ TextSnapshot TextBuffer::snapshot() const {
         }
     }
     return {std::move(stretches), std::move(held)};
-}
-
-bool TextBuffer::heldBySnapshot(const TextStore* store) const {
-    for (auto const& own : stores) {
-        if (own.get() == store) {
-            return own.use_count() > 1;
-        }
-    }
-    return false;
 }
 
 std::size_t TextBuffer::lineStart(std::size_t line) const {
@@ -489,16 +387,11 @@ Status TextBuffer::replayStep(bool undoing, RestoredText& restored) {
     return status;
 }
 
-void TextBuffer::clearHistory() {
-    history.clear();
-    releaseUnusedStores();
-}
-
 // Frees the stores that neither the text nor the history points into: what a dropped
 // step alone kept alive.
-void TextBuffer::releaseUnusedStores() const {
+void TextBuffer::releaseUnusedStores() {
     for (auto const& store : stores) {
-        store->inUse = store.get() == filling || store.get() == typing;
+        store->inUse = store.get() == typing;
     }
     if (pieces.pieceCount() > 0) {
         for (auto place = pieces.begin(); !pieces.atEnd(place); pieces.next(place)) {

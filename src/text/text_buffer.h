@@ -25,31 +25,20 @@ struct RestoredText {
 };
 
 // The text of a document, with its lines and its undo history. CR, LF and CR LF each end
-// a line. The scanned text stays where the scan wrote it; edits change only the list of
-// pieces that say which stretches of which store make up the text, and the line index is
-// the per-leaf count of line ends in that list, so a keystroke costs the same (a few
-// microseconds) in a gigabyte as in a small document. Edits that run out of memory
-// return an error and leave text, lines and history as they were.
+// a line. A `TextBuilder` loads the text; it stays where loading wrote it, and edits
+// change only the list of pieces that say which stretches of which store make up the
+// text. The line index is the per-leaf count of line ends in that list, so a keystroke
+// costs the same (a few microseconds) in a gigabyte as in a small document. Edits that
+// run out of memory return an error and leave text, lines and history as they were.
 class TextBuffer {
   public:
+    // An empty text.
     TextBuffer();
     ~TextBuffer();
+    TextBuffer(TextBuffer&& other) noexcept;
+    TextBuffer& operator=(TextBuffer&& other) noexcept;
     TextBuffer(const TextBuffer&) = delete;
     TextBuffer& operator=(const TextBuffer&) = delete;
-
-    // Adds text at the end, outside the history: the scan filling the document.
-    void append(std::u16string_view more);
-    // The same for text written in place: space for at least `count` units after the
-    // text, then the first `written` of them appended. Both throw `std::bad_alloc`.
-    std::span<char16_t> room(std::size_t count);
-    void appendWritten(std::size_t written);
-    // The same for Windows-1252 bytes, one character each, which the text keeps as they
-    // are: a byte a character.
-    void appendBytes(std::span<const std::uint8_t> more);
-    std::span<std::uint8_t> byteRoom(std::size_t count);
-    void appendWrittenBytes(std::size_t written);
-    // A hint that about `count` more units (or bytes) are coming.
-    void reserveMore(std::size_t count, TextStore::Kind kind = TextStore::Kind::Units) noexcept;
 
     std::size_t size() const { return pieces.length(); }
     char16_t at(std::size_t position) const;
@@ -63,10 +52,6 @@ class TextBuffer {
     // for readers that work on bytes as they are.
     template <typename Take>
     void forEachPiece(std::size_t position, std::size_t end, Take take) const;
-    // The whole text in one stretch. After edits this joins the pieces into a new store,
-    // a copy of the whole text, so keep it to work on the whole text; per key or per
-    // row use `at`, `copy` or `forEachStretch`. Throws `std::bad_alloc`.
-    std::u16string_view text() const;
     // The text as it is now, for a save that runs while the document is edited: costs a
     // copy of the piece list, not of the text. Throws `std::bad_alloc`.
     TextSnapshot snapshot() const;
@@ -100,35 +85,43 @@ class TextBuffer {
     bool canRedo() const { return history.canRedo(); }
     Status undo(RestoredText& restored);
     Status redo(RestoredText& restored);
-    // The text as it is becomes the start: nothing to undo.
-    void clearHistory();
+
+    // Which text of its history the document holds now: a save takes it with its
+    // snapshot and makes it the save point once the file is written.
+    EditState editState() const { return history.state(); }
+    // Undoing or redoing back to the text of the save point makes the document unchanged
+    // again; an edit made after undoing past it leaves the document changed until the
+    // next save. The text as loaded is the first save point.
+    void setSavePoint(EditState state) { history.setSavePoint(state); }
+    // No text of the history is in a file: a scanned text never saved.
+    void dropSavePoint() { history.dropSavePoint(); }
+    bool atSavePoint() const { return history.atSavePoint(); }
 
     std::size_t pieceCount() const { return pieces.pieceCount(); }
 
   private:
-    TextStore* storeToFill(TextStore::Kind kind, std::size_t count);
-    void extendFilling(std::size_t written);
+    friend class TextBuilder;
+    TextBuffer(std::vector<std::shared_ptr<TextStore>> loaded, PieceTable pieces);
+
     Piece addText(std::u16string_view text);
     void pushJoined(std::vector<Piece>& out, Piece piece);
     std::vector<Piece> splice(std::size_t position, std::size_t count,
                               std::span<const Piece> fresh);
     Status swapStep(EditStep& step);
     Status replayStep(bool undoing, RestoredText& restored);
-    void releaseUnusedStores() const;
-    bool heldBySnapshot(const TextStore* store) const;
+    void releaseUnusedStores();
     void forget() const { hot = {}; }
     void remember(const PieceTable::Place& place) const;
     const Piece& pieceAt(std::size_t position, std::size_t& start) const;
 
-    // Every store that pieces of the text or of the history point into; the first one
-    // is the store the scan fills. Shared with the snapshots that a save is writing, so a
-    // store outlives the pieces that pointed into it until the save is done.
-    mutable std::vector<std::shared_ptr<TextStore>> stores;
-    mutable PieceTable pieces;
+    // Every store that pieces of the text or of the history point into. Shared with the
+    // snapshots that a save is writing, so a store outlives the pieces that pointed into
+    // it until the save is done.
+    std::vector<std::shared_ptr<TextStore>> stores;
+    PieceTable pieces;
     EditHistory history;
-    TextStore* filling = nullptr;  // where the last `room` was made
-    TextStore* typing = nullptr;   // the fixed block that edits write to
-    char16_t lastTyped = 0;        // the last unit typed, for grouping typing into steps
+    TextStore* typing = nullptr;  // the fixed block that edits write to
+    char16_t lastTyped = 0;       // the last unit typed, for grouping typing into steps
     std::size_t changes = 0;
 
     // The piece read last, so that reading along the text or its lines stays cheap.

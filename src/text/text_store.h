@@ -64,8 +64,8 @@ class TextStore {
 
   private:
     Kind kind = Kind::Units;
-    GrowableText growable;
-    GrowableBytes growableBytes;
+    GrowableText<char16_t> growable;
+    GrowableText<std::uint8_t> growableBytes;
     std::unique_ptr<char16_t[]> fixed;
     std::size_t fixedCapacity = 0;
     std::size_t used = 0;

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "loaded_text.h"
 #include "text/text_buffer.h"
 
 namespace lumvex {
 namespace {
+
+using testing::loadedText;
+using testing::wholeText;
 
 EditStep stepAt(std::size_t position, std::size_t length, std::size_t replacedPieces = 0) {
     return {position, length, std::vector<Piece>(replacedPieces)};
@@ -103,8 +108,7 @@ TEST(EditHistory, TheOldestStepsGoBeyondTheLimitOfPieces) {
     EXPECT_TRUE(history.record(stepAt(2, 1, 1), false));
     EXPECT_EQ(undoSteps(history), (Steps{{2, 1}, {1, 1}}));
 
-    history.clear();
-    EXPECT_FALSE(history.canUndo());
+    history = EditHistory();
     EXPECT_FALSE(history.record(stepAt(0, 1, 1), false));
     EXPECT_TRUE(history.record(stepAt(1, 1, EditHistory::kMaxPieces + 1), false));
     EXPECT_EQ(undoSteps(history), (Steps{{1, 1}}));
@@ -112,9 +116,7 @@ TEST(EditHistory, TheOldestStepsGoBeyondTheLimitOfPieces) {
 
 // Through the document: typed characters are one step to undo and stay one piece.
 TEST(EditHistory, TypingIsOneStepAndStaysOnePiece) {
-    TextBuffer buffer;
-    buffer.append(u"Kopf\r\nText");
-    buffer.clearHistory();
+    auto buffer = loadedText(u"Kopf\r\nText");
     for (char16_t c : std::u16string(u"Hallo")) {
         ASSERT_TRUE(buffer.replace(buffer.size(), 0, {&c, 1}, true));
     }
@@ -161,9 +163,7 @@ TEST(EditHistory, TypingStepsEndAtWordsLinesAndWhereTheTypingWasEnded) {
         {"ended typing", {u"a", u"b", u"|", u"c", u"d"}, {u"cd", u"ab"}},
     };
     for (auto const& c : cases) {
-        TextBuffer buffer;
-        buffer.append(u"Text");
-        buffer.clearHistory();
+        auto buffer = loadedText(u"Text");
         for (auto const& key : c.keys) {
             if (key == u"|") {
                 buffer.endTypingGroup();
@@ -186,18 +186,103 @@ TEST(EditHistory, TypingStepsEndAtWordsLinesAndWhereTheTypingWasEnded) {
 // The history keeps pieces, never text: deleting most of a large text and undoing it
 // costs no copy, and the undone text comes back from where the scan put it.
 TEST(EditHistory, UndoOfALargeDeletionKeepsNoCopy) {
-    TextBuffer buffer;
     std::u16string text(1 << 20, u'x');
     text[1000] = u'\n';
-    buffer.append(text);
-    auto const* scanned = buffer.text().data();
+    auto buffer = loadedText(text);
+    auto const stretches = [&] {
+        std::vector<const char16_t*> starts;
+        buffer.forEachPiece(0, buffer.size(),
+                            [&](const TextStretch& stretch) { starts.push_back(stretch.units); });
+        return starts;
+    };
+    auto const scanned = stretches();
+    ASSERT_EQ(scanned.size(), 1u);
     ASSERT_TRUE(buffer.replace(10, text.size() - 20, u""));
     EXPECT_EQ(buffer.lineCount(), 1u);
     RestoredText restored;
     ASSERT_TRUE(buffer.undo(restored));
     EXPECT_EQ(restored.length, text.size() - 20);
     EXPECT_EQ(buffer.lineCount(), 2u);
-    EXPECT_EQ(buffer.text().data(), scanned);  // one piece again: the scanned store itself
+    EXPECT_EQ(stretches(), scanned);  // one piece again: the scanned store itself
+}
+
+// Whether the text is the saved one after each action of a script: e an edit, t a typed
+// key, u undo, r redo, s a save of the text as it is, S a save that took the text earlier
+// (at k, as a save's snapshot does) and ended now, d a scanned text never saved.
+TEST(EditHistory, UndoBackToTheSavedTextMakesItUnchanged) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* saved;  // 1 where the text is the saved one after the action
+    };
+    const Case cases[] = {
+        {"as loaded, edited, undone", "eur", "010"},
+        {"saved, then undone and redone back", "eesuurr", "0010001"},
+        {"edited after undoing past the save", "esueur", "010000"},
+        {"undone and redone to the save, edited, undone", "esureu", "010101"},
+        {"typing after a save is a step of its own", "tstuur", "010101"},
+        {"typed on during the save", "tkttSuu", "0000010"},
+        {"edited during the save, undone to it", "ekeSur", "000010"},
+        {"a scanned text never saved", "deur", "0000"},
+        {"a scanned text, then saved", "desu", "0010"},
+    };
+    for (auto const& c : cases) {
+        auto buffer = loadedText(u"Text");
+        ASSERT_TRUE(buffer.atSavePoint()) << c.name;
+        EditState taken = 0;
+        std::string saved;
+        for (std::string_view script = c.script; char const action : script) {
+            RestoredText restored;
+            switch (action) {
+                case 'e':
+                    ASSERT_TRUE(buffer.replace(0, 1, u"N"));
+                    break;
+                case 't':
+                    ASSERT_TRUE(buffer.replace(buffer.size(), 0, u"x", true));
+                    break;
+                case 'u':
+                    ASSERT_TRUE(buffer.undo(restored));
+                    break;
+                case 'r':
+                    ASSERT_TRUE(buffer.redo(restored));
+                    break;
+                case 's':
+                    buffer.setSavePoint(buffer.editState());
+                    break;
+                case 'k':
+                    buffer.endTypingGroup();
+                    taken = buffer.editState();
+                    break;
+                case 'S':
+                    buffer.setSavePoint(taken);
+                    break;
+                case 'd':
+                    buffer.dropSavePoint();
+                    break;
+            }
+            saved += buffer.atSavePoint() ? '1' : '0';
+        }
+        EXPECT_EQ(saved, c.saved) << c.name;
+    }
+}
+
+// The saved state stays reachable while the steps after it are kept, and is gone once the
+// step that leads away from it gives way to newer ones.
+TEST(EditHistory, TheSavedStateGoesWithTheOldestSteps) {
+    for (std::size_t extra : {EditHistory::kMaxSteps, EditHistory::kMaxSteps + 1}) {
+        EditHistory history;
+        history.record(stepAt(0, 1), false);
+        history.setSavePoint(history.state());
+        for (std::size_t i = 0; i < extra; ++i) {
+            history.record(stepAt(i + 1, 1), false);
+        }
+        bool reached = false;
+        while (history.canUndo()) {
+            history.undone();
+            reached = reached || history.atSavePoint();
+        }
+        EXPECT_EQ(reached, extra == EditHistory::kMaxSteps) << extra << " steps after it";
+    }
 }
 
 }  // namespace

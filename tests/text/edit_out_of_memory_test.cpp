@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "loaded_text.h"
 #include "text/text_buffer.h"
 #include "text/text_search.h"
 
@@ -69,8 +70,7 @@ struct Snapshot {
 
 // A document with some history: pieces from the scan and from edits, a step to redo.
 void prepare(TextBuffer& buffer) {
-    buffer.append(u"eins\r\nzwei\rdrei\nvier f\u00FCnf");
-    buffer.clearHistory();
+    buffer = testing::loadedText(u"eins\r\nzwei\rdrei\nvier f\u00FCnf");
     ASSERT_TRUE(buffer.replace(4, 0, u"\r"));
     ASSERT_TRUE(buffer.replace(12, 3, u"DREI\n"));
     ASSERT_TRUE(buffer.replace(0, 1, u"E"));

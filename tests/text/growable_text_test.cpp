@@ -12,7 +12,7 @@ char16_t unitAt(std::size_t i) {
 }
 
 // Fills `count` more units batch by batch through the room, as the scan does.
-void fill(GrowableText& text, std::size_t count) {
+void fill(GrowableText<char16_t>& text, std::size_t count) {
     constexpr std::size_t kBatch = std::size_t{1} << 20;
     for (std::size_t done = 0; done < count;) {
         auto const room = text.room(std::min(kBatch, count - done));
@@ -25,7 +25,7 @@ void fill(GrowableText& text, std::size_t count) {
     }
 }
 
-bool holdsThePattern(const GrowableText& text) {
+bool holdsThePattern(const GrowableText<char16_t>& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != unitAt(i)) {
             ADD_FAILURE() << "unit " << i;
@@ -40,7 +40,7 @@ bool holdsThePattern(const GrowableText& text) {
 // moves, and when it is dropped while the thread still runs.
 TEST(GrowableText, LargeTextFilledWhilePagesAreMadeAheadKeepsEveryUnit) {
     constexpr std::size_t kMi = std::size_t{1} << 20;
-    GrowableText text;
+    GrowableText<char16_t> text;
     text.reserveMore(48 * kMi);  // 96 MiB: large enough for the second thread
     fill(text, 40 * kMi);
     EXPECT_TRUE(holdsThePattern(text));
@@ -48,7 +48,7 @@ TEST(GrowableText, LargeTextFilledWhilePagesAreMadeAheadKeepsEveryUnit) {
     EXPECT_EQ(text.size(), 60 * kMi);
     EXPECT_TRUE(holdsThePattern(text));
 
-    auto dropped = std::make_unique<GrowableText>();
+    auto dropped = std::make_unique<GrowableText<char16_t>>();
     dropped->reserveMore(64 * kMi);
     fill(*dropped, kMi);
     dropped.reset();  // the thread is stopped before the memory goes

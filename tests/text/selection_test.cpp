@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "loaded_text.h"
+
 namespace lumvex {
 namespace {
 
@@ -83,7 +85,7 @@ const std::u16string kFamily = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";
 const std::u16string kFar(5000, u'x');
 
 struct Fixture {
-    explicit Fixture(std::u16string_view content) { text.append(content); }
+    explicit Fixture(std::u16string_view content) : text(testing::loadedText(content)) {}
     TextBuffer text;
     Selection selection{text, boundaries};
 };

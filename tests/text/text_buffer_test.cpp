@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "kernels/line_starts.h"
+#include "loaded_text.h"
 
 namespace lumvex {
 namespace {
+
+using testing::loadedText;
+using testing::wholeText;
 
 std::vector<std::size_t> startsOf(const TextBuffer& buffer) {
     std::vector<std::size_t> starts;
@@ -34,8 +38,7 @@ TEST(TextBuffer, LineBreaksAreCrLfOrLoneCrOrLoneLf) {
         {u"\r\r\n", {0, 1, 3}, {0, 1, 3}},
     };
     for (auto const& row : rows) {
-        TextBuffer buffer;
-        buffer.append(row.text);
+        auto const buffer = loadedText(row.text);
         EXPECT_EQ(startsOf(buffer), row.starts) << "text of " << buffer.size() << " units";
         for (std::size_t i = 0; i < row.ends.size() && i < buffer.lineCount(); ++i) {
             EXPECT_EQ(buffer.lineEnd(i), row.ends[i]) << "line " << i;
@@ -54,43 +57,6 @@ std::vector<std::size_t> literalStarts(const std::u16string& text) {
         }
     }
     return starts;
-}
-
-// Batches of every size cut the text, and CR LF pairs, at every place relative to the
-// scan's blocks.
-TEST(TextBuffer, BatchesOfAnySizeIndexLikeAUnitByUnitScan) {
-    std::mt19937 random(11);
-    // Units that only share a byte or a range with CR and LF.
-    const char16_t others[] = {u'a',    u'\t',     u'\0',     u'\v',     u'\f',
-                               u'\x0E', u'\u0D0A', u'\u0A0D', u'\uFF0A', u'\u010D'};
-    for (int round = 0; round < 40; ++round) {
-        // Dense line ends among other low units, or sparse ones among letters, so that
-        // blocks without any are skipped too.
-        bool const dense = round % 2 == 0;
-        auto const breakEvery = dense ? 2u : 150u;
-        std::u16string text;
-        TextBuffer buffer;
-        while (text.size() < 3000) {
-            std::u16string batch;
-            for (auto n = random() % 200; n > 0; --n) {
-                batch += random() % breakEvery == 0 ? (random() % 2 ? u'\r' : u'\n')
-                         : dense                    ? others[random() % std::size(others)]
-                                                    : static_cast<char16_t>(u'a' + random() % 26);
-            }
-            if (random() % 2) {
-                buffer.append(batch);
-            } else {
-                // As the scan fills a document: written in place, with room to spare.
-                auto const room = buffer.room(batch.size() + random() % 5);
-                ASSERT_GE(room.size(), batch.size());
-                std::copy(batch.begin(), batch.end(), room.begin());
-                buffer.appendWritten(batch.size());
-            }
-            text += batch;
-        }
-        ASSERT_TRUE(buffer.text() == text);
-        ASSERT_EQ(startsOf(buffer), literalStarts(text)) << "round " << round;
-    }
 }
 
 // Each variant the processor runs, on line ends at every place in and around its blocks.
@@ -125,18 +91,8 @@ TEST(LineStarts, EveryVariantFindsWhatAUnitByUnitScanFinds) {
     }
 }
 
-TEST(TextBuffer, AHintBeyondAnyMemoryIsIgnored) {
-    TextBuffer buffer;
-    buffer.append(u"abc\n");
-    buffer.reserveMore(std::size_t{1} << 60);
-    buffer.append(u"d");
-    EXPECT_TRUE(buffer.text() == u"abc\nd");
-    EXPECT_EQ(startsOf(buffer), (std::vector<std::size_t>{0, 4}));
-}
-
 TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {
-    TextBuffer buffer;
-    buffer.append(u"ab\ncd\r\nef");
+    auto const buffer = loadedText(u"ab\ncd\r\nef");
     const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {2, 0}, {3, 1}, {5, 1},
                                                          {6, 1}, {7, 2}, {9, 2}};
     for (auto const& [position, line] : cases) {
@@ -144,59 +100,35 @@ TEST(TextBuffer, LineOfFindsTheLineHoldingAPosition) {
     }
 }
 
-// A large text grows through many moves of its block, then is edited: content and line
-// index must come through.
-TEST(TextBuffer, LargeTextsKeepTheirContentAsTheyGrow) {
-    std::u16string text;
-    TextBuffer buffer;
-    std::u16string batch;
-    // Batches of uneven size, so that moves happen with partly filled blocks.
-    for (int n = 0; buffer.size() < (std::size_t{5} << 20); ++n) {
-        batch.assign(std::size_t{40000} + 7919u * static_cast<unsigned>(n % 13), u'a');
-        for (std::size_t i = 0; i < batch.size(); i += 61) {
-            batch[i] = static_cast<char16_t>(u'A' + n % 26);
-            batch[i + 1 < batch.size() ? i + 1 : i] = i % 2 ? u'\r' : u'\n';
-        }
-        buffer.append(batch);
-        text += batch;
-    }
-    ASSERT_TRUE(buffer.replace(12345, 3, u"\r\nxyz"));
-    text.replace(12345, 3, u"\r\nxyz");
-    ASSERT_TRUE(buffer.text() == text);
-    EXPECT_EQ(startsOf(buffer), literalStarts(text));
-}
-
 std::u16string joined(const TextSnapshot& snapshot) {
     return snapshot.copy(0, snapshot.size());
 }
 
-// A save reads its snapshot on another thread while the document goes on: filling that
-// would move the scan's store, edits, undo, joining the text and dropping the history
-// (which frees the stores nothing else points into) leave the snapshot's text as it was.
+// A save reads its snapshot on another thread while the document goes on: edits, undo,
+// an edit that lets the undone step go (which frees the stores nothing else points into)
+// and a new text in its place leave the snapshot's text as it was.
 TEST(TextBuffer, ASnapshotKeepsItsTextWhateverTheDocumentDoes) {
-    TextBuffer buffer;
     std::u16string scanned(std::size_t{4} << 20, u'a');
     for (std::size_t i = 0; i < scanned.size(); i += 997) {
         scanned[i] = u'\n';
     }
-    buffer.append(scanned);
-    auto const whileFilling = buffer.snapshot();
-    buffer.append(std::u16string(std::size_t{8} << 20, u'b'));  // would grow the store
+    auto buffer = loadedText(scanned);
+    auto const asLoaded = buffer.snapshot();
     ASSERT_TRUE(buffer.replace(10, 5, u"neu"));
-    std::u16string edited = scanned + std::u16string(std::size_t{8} << 20, u'b');
+    auto edited = scanned;
     edited.replace(10, 5, u"neu");
     auto const afterEdits = buffer.snapshot();
-    EXPECT_EQ(afterEdits.stretches().size(), 4u);  // the piece list, not a copy of the text
+    EXPECT_EQ(afterEdits.stretches().size(), 3u);  // the piece list, not a copy of the text
 
     ASSERT_TRUE(buffer.replace(0, buffer.size(), u"alles anders"));
     RestoredText restored;
     ASSERT_TRUE(buffer.undo(restored));
     ASSERT_TRUE(buffer.replace(0, buffer.size(), u"x"));
-    ASSERT_TRUE(buffer.text() == u"x");
-    buffer.clearHistory();
+    buffer = loadedText(u"neu geladen");
+    EXPECT_TRUE(wholeText(buffer) == u"neu geladen");
 
-    EXPECT_EQ(whileFilling.size(), scanned.size());
-    EXPECT_TRUE(joined(whileFilling) == scanned);
+    EXPECT_EQ(asLoaded.size(), scanned.size());
+    EXPECT_TRUE(joined(asLoaded) == scanned);
     EXPECT_EQ(afterEdits.size(), edited.size());
     EXPECT_TRUE(joined(afterEdits) == edited);
 }
@@ -220,8 +152,7 @@ TEST(TextBuffer, LineEndingNearAPositionIsTheDocumentsOwn) {
         {u"", 0, u"\n"},
     };
     for (auto const& c : cases) {
-        TextBuffer buffer;
-        buffer.append(c.text);
+        auto const buffer = loadedText(c.text);
         EXPECT_TRUE(buffer.lineEndingNear(c.position) == c.ending)
             << std::string(c.text.begin(), c.text.end()) << " at " << c.position;
     }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/ansi_code_page.h"
+#include "loaded_text.h"
 #include "text/text_buffer.h"
+#include "text/text_builder.h"
 #include "text/text_search.h"
 #include "text_buffer_checks.h"
 
@@ -35,7 +37,7 @@ TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
     const char16_t alphabet[] = {u'a', u'\r', u'\n', u'b', u'\u20AC', u'\u0081', u'c'};
     const std::uint8_t bytes[] = {'a', '\r', '\n', 0x80, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x9F, 0xC4};
     for (int round = 0; round < 12; ++round) {
-        TextBuffer buffer;
+        TextBuilder builder;
         std::u16string text;
         std::vector<std::u16string> undoStates;
         std::vector<std::u16string> redoStates;
@@ -48,12 +50,12 @@ TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
                     text += windows1252Table()[batch.back()];
                 }
                 if (random() % 2) {
-                    buffer.appendBytes(batch);
+                    builder.appendBytes(batch);
                 } else {
-                    auto const room = buffer.byteRoom(batch.size() + random() % 5);
+                    auto const room = builder.byteRoom(batch.size() + random() % 5);
                     ASSERT_GE(room.size(), batch.size());
                     std::copy(batch.begin(), batch.end(), room.begin());
-                    buffer.appendWrittenBytes(batch.size());
+                    builder.appendWrittenBytes(batch.size());
                 }
                 continue;
             }
@@ -61,10 +63,10 @@ TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
             for (auto k = random() % 40; k > 0; --k) {
                 batch += alphabet[random() % 5];
             }
-            buffer.append(batch);
+            builder.append(batch);
             text += batch;
         }
-        buffer.clearHistory();
+        auto buffer = std::move(builder).finish();
         expectSame(buffer, text, -2);
         for (int step = 0; step < 400; ++step) {
             auto const action = random() % 10;
@@ -116,12 +118,6 @@ TEST(TextEditing, RandomEditsUndoAndRedoMatchAPlainString) {
             EXPECT_EQ(findAll(buffer, needle, {}), plainMatches(text, needle)) << "round " << round;
             EXPECT_EQ(findAll(snapshot, needle, {}), plainMatches(text, needle));
         }
-        // What text() joins is the same text, and editing goes on from there.
-        ASSERT_TRUE(buffer.text() == text);
-        EXPECT_EQ(buffer.pieceCount(), text.empty() ? 0u : 1u);
-        ASSERT_TRUE(buffer.replace(0, 0, u"\n"));
-        text.insert(0, u"\n");
-        expectSame(buffer, text, -1);
     }
 }
 
@@ -142,8 +138,7 @@ TEST(TextEditing, CrLfFormedOrSplitAcrossEdits) {
         {u"\r\r\n\n", 1, 2, u"\n\r"},
     };
     for (auto const& c : cases) {
-        TextBuffer buffer;
-        buffer.append(c.start);
+        auto buffer = testing::loadedText(c.start);
         std::u16string text(c.start);
         ASSERT_TRUE(buffer.replace(c.position, c.count, c.with));
         text.replace(c.position, c.count, c.with);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "base/ansi_code_page.h"
+#include "loaded_text.h"
 #include "text/text_buffer.h"
+#include "text/text_builder.h"
 #include "text/text_search.h"
 #include "text_buffer_checks.h"
 
@@ -15,10 +17,10 @@ namespace lumvex {
 namespace {
 
 using testing::expectSame;
+using testing::loadedText;
 
 TEST(TextSearch, FindsWithTheOptionsGiven) {
-    TextBuffer buffer;
-    buffer.append(u"Text und text, Kontext; TEXT\r\ntext");
+    auto const buffer = loadedText(u"Text und text, Kontext; TEXT\r\ntext");
     struct Case {
         const char16_t* needle;
         std::size_t from;
@@ -53,9 +55,8 @@ TEST(TextSearch, FindsWithTheOptionsGiven) {
 
 // Matches across pieces and across the windows that the search reads, both directions.
 TEST(TextSearch, FindsAcrossPiecesAndWindows) {
-    TextBuffer buffer;
     std::u16string text(3'000'000, u'.');
-    buffer.append(text);
+    auto buffer = loadedText(text);
     const std::size_t places[] = {5, (1u << 20) - 2, (2u << 20) - 1, 2'999'995};
     for (auto place : places) {
         ASSERT_TRUE(buffer.replace(place, 5, u"Wort!"));
@@ -100,8 +101,7 @@ TEST(TextSearch, FindsAcrossPiecesAndWindows) {
 // A search on a snapshot finds the text as it was when the snapshot was taken, whatever
 // is edited meanwhile; a cancelled one finds nothing and makes nothing.
 TEST(TextSearch, SnapshotSearchesTheTextItWasTakenOf) {
-    TextBuffer buffer;
-    buffer.append(u"eins zwei drei zwei");
+    auto buffer = loadedText(u"eins zwei drei zwei");
     auto const snapshot = buffer.snapshot();
     auto const version = buffer.version();
     ASSERT_TRUE(buffer.replace(0, 4, u"vier zwei"));
@@ -141,7 +141,7 @@ TEST(TextSearch, BytesAndUnitsSearchAlike) {
     const char16_t units[] = {u'a', u'B', u' ', 0x3BC, 0x39C, 0x161, 0x178, 0x81};
     std::mt19937 random(11);
     for (int round = 0; round < 40; ++round) {
-        TextBuffer buffer;
+        TextBuilder builder;
         std::u16string text;
         for (auto n = 1 + random() % 8; n > 0; --n) {
             auto const count = 1 + random() % 12;
@@ -151,16 +151,17 @@ TEST(TextSearch, BytesAndUnitsSearchAlike) {
                     batch.push_back(bytes[random() % std::size(bytes)]);
                     text += windows1252Table()[batch.back()];
                 }
-                buffer.appendBytes(batch);
+                builder.appendBytes(batch);
             } else {
                 std::u16string batch;
                 for (auto k = count; k > 0; --k) {
                     batch += units[random() % std::size(units)];
                 }
-                buffer.append(batch);
+                builder.append(batch);
                 text += batch;
             }
         }
+        auto const buffer = std::move(builder).finish();
         for (auto const matchCase : {true, false}) {
             for (auto const wholeWords : {false, true}) {
                 auto const fold = [&](std::u16string folded) {
@@ -220,10 +221,11 @@ TEST(TextSearch, ReplaceAllKeepsBytesWhereTheyHoldTheResult) {
         {u"x", true, false},
     };
     for (auto const& c : cases) {
-        TextBuffer buffer;
         const std::uint8_t scanned[] = {'G', 'r', 0xFC, 0xDF, 'e',  ' ', 0x81,
                                         ' ', 'G', 'r',  0xFC, 0xDF, 'e'};
-        buffer.appendBytes(scanned);
+        TextBuilder builder;
+        builder.appendBytes(scanned);
+        auto buffer = std::move(builder).finish();
         std::u16string text;
         for (auto const byte : scanned) {
             text += windows1252Table()[byte];
@@ -246,10 +248,8 @@ TEST(TextSearch, ReplaceAllKeepsBytesWhereTheyHoldTheResult) {
 }
 
 TEST(TextSearch, ReplaceAllIsOneStepToUndoAndRedo) {
-    TextBuffer buffer;
     std::u16string const start = u"der Text, der Tag\r\nder\nOder der";
-    buffer.append(start);
-    buffer.clearHistory();
+    auto buffer = loadedText(start);
     ASSERT_TRUE(buffer.replace(0, 0, u"der "));  // an edit before, to be kept by the undo
     std::size_t replaced = 0;
     ASSERT_TRUE(

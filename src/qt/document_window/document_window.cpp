@@ -106,10 +106,13 @@ void DocumentWindow::prepareLayout() {
     painter.drawText(scratch.rect(), Qt::AlignLeft | Qt::AlignTop, glyphs);
 }
 
-void DocumentWindow::reveal(bool scannedText) {
+void DocumentWindow::reveal(TextBuffer loaded, bool scannedText) {
+    text = std::move(loaded);
     // Like a new word-processor document: never saved yet; a scan that kept nothing
     // leaves nothing to lose.
-    unsaved = scannedText;
+    if (scannedText) {
+        text.dropSavePoint();
+    }
     updateTitle();
     undoAction->setEnabled(false);
     redoAction->setEnabled(false);
@@ -228,8 +231,6 @@ void DocumentWindow::updateSelectionActions() {
 }
 
 void DocumentWindow::markEdited() {
-    ++edits;
-    unsaved = true;
     undoAction->setEnabled(view->canUndo());
     redoAction->setEnabled(view->canRedo());
     updateTitle();
@@ -238,7 +239,7 @@ void DocumentWindow::markEdited() {
 void DocumentWindow::updateTitle() {
     auto const shown = hasFile ? QFileInfo(QString::fromStdString(target.path)).fileName() : name;
     setWindowTitle(shown + QStringLiteral("[*] – Lumvex"));
-    setWindowModified(unsaved);
+    setWindowModified(hasUnsavedContent());
 }
 
 bool DocumentWindow::saveTo(const SaveTarget& where) {
@@ -258,7 +259,10 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
         return false;
     }
     saving = new BackgroundSave(std::move(snapshot), where, this);
-    editsAtSave = edits;
+    // What is typed from now on is a step of its own, so that undo can come back to the
+    // text as saved.
+    text.endTypingGroup();
+    stateBeingSaved = text.editState();
     connect(saving, &BackgroundSave::unsavableFound, this, [this](std::size_t count) {
         saving->answer(dialogs->confirmLossySave(count, saving->target().format));
     });
@@ -287,7 +291,7 @@ void DocumentWindow::finishSave() {
         target = done->target();
         hasFile = true;
         // Edits made while it was saving are in the document, not in the file.
-        unsaved = edits != editsAtSave;
+        text.setSavePoint(stateBeingSaved);
         updateTitle();
     } else {
         closeAfterSave = false;
@@ -338,7 +342,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
             QStringLiteral("Das Fenster wird geschlossen, sobald das Speichern beendet ist."));
         return;
     }
-    if (!unsaved) {
+    if (!hasUnsavedContent()) {
         event->accept();
         return;
     }

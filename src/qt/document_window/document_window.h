@@ -32,9 +32,10 @@ class DocumentWindow : public QMainWindow {
 
     // Polishes and lays out the hidden window, which showing it would do otherwise.
     void prepareLayout();
-    // Ends the filling: the text so far is the starting state, with nothing to undo.
-    // Without `scannedText` the document counts as unchanged.
-    void reveal(bool scannedText = true);
+    // Shows the window with the text the scan loaded, with nothing to undo. Scanned text
+    // is in no file yet: the document counts as unsaved until it is saved, undo or not. A
+    // scan that kept nothing (no `scannedText`) leaves it unchanged.
+    void reveal(TextBuffer loaded, bool scannedText);
     // How the scan that filled the document ended, at the left of the status bar, on as
     // many lines as it needs; a passing note covers it while it shows.
     void showScanNote(const QString& text);
@@ -47,10 +48,9 @@ class DocumentWindow : public QMainWindow {
     void setSourceFile(const QString& path) { sourceFile = path; }
 
     TextView& editor() { return *view; }
-    // The document's text, to fill while the window is hidden.
-    TextBuffer& textWhileFilling() { return text; }
     QString documentName() const { return name; }
-    bool hasUnsavedContent() const { return unsaved; }
+    // The text is not the one last saved; undo and redo can make it that again.
+    bool hasUnsavedContent() const { return !text.atSavePoint(); }
     void setDialogs(std::unique_ptr<DocumentDialogs> replacement);
 
     // Starts saving the text as it is now to the file and format given, on a thread of
@@ -110,10 +110,7 @@ class DocumentWindow : public QMainWindow {
     FindReplaceDialog* findDialog = nullptr;
     SaveTarget target;
     bool hasFile = false;
-    bool unsaved = false;
-    // Edits so far, and how many there were when the running save took its snapshot.
-    unsigned long long edits = 0;
-    unsigned long long editsAtSave = 0;
+    EditState stateBeingSaved = 0;  // the text's state when the running save took its snapshot
     BackgroundSave* saving = nullptr;
     TaskProgress* progress = nullptr;
     BackgroundSearch* searching = nullptr;

@@ -19,19 +19,35 @@ Status outOfMemory() {
 
 }  // namespace
 
+DocumentWindowOutput::DocumentWindowOutput(DocumentWindow* window) : window(window) {
+    // The empty first paragraph, as a new word-processor document has it.
+    loading.append(u"\n");
+}
+
 DocumentWindowOutput::~DocumentWindowOutput() {
     if (!revealed) {
         delete window.data();
     }
 }
 
-Status DocumentWindowOutput::append(std::u16string_view text) {
+// The text goes to the window with the reveal: nothing more can follow it.
+Status DocumentWindowOutput::takesText() const {
     if (!window) {
         return windowGone();
     }
+    if (revealed) {
+        return Error{ErrorCode::DocumentFailed, {}, "Das Dokument ist bereits fertig."};
+    }
+    return Status::success();
+}
+
+Status DocumentWindowOutput::append(std::u16string_view more) {
+    if (auto status = takesText(); !status) {
+        return status;
+    }
     try {
-        window->textWhileFilling().append(text);
-        filled = filled || !text.empty();
+        loading.append(more);
+        filled = filled || !more.empty();
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
@@ -39,22 +55,22 @@ Status DocumentWindowOutput::append(std::u16string_view text) {
 }
 
 std::span<char16_t> DocumentWindowOutput::roomAtEnd(std::size_t count) {
-    if (!window) {
+    if (!takesText()) {
         return {};
     }
     try {
-        return window->textWhileFilling().room(count);
+        return loading.room(count);
     } catch (const std::bad_alloc&) {
         return {};  // the scan falls back to `append`, which reports it
     }
 }
 
 Status DocumentWindowOutput::appendWritten(std::size_t written) {
-    if (!window) {
-        return windowGone();
+    if (auto status = takesText(); !status) {
+        return status;
     }
     try {
-        window->textWhileFilling().appendWritten(written);
+        loading.appendWritten(written);
         filled = filled || written > 0;
     } catch (const std::bad_alloc&) {
         return outOfMemory();  // the line index could not grow; the document is discarded
@@ -63,28 +79,29 @@ Status DocumentWindowOutput::appendWritten(std::size_t written) {
 }
 
 void DocumentWindowOutput::expectMore(std::size_t units) {
-    if (window) {
-        window->textWhileFilling().reserveMore(units);
+    if (takesText()) {
+        loading.reserveMore(units);
     }
 }
 
 std::span<std::uint8_t> DocumentWindowOutput::byteRoomAtEnd(std::size_t count) {
-    if (!window) {
+    if (!takesText()) {
         return {};
     }
     try {
-        return window->textWhileFilling().byteRoom(count);
+        return loading.byteRoom(count);
     } catch (const std::bad_alloc&) {
         return {};  // the scan falls back to UTF-16 and `append`, which reports it
     }
 }
 
 Status DocumentWindowOutput::appendWrittenBytes(std::size_t written) {
-    if (!window) {
-        return windowGone();
+    if (auto status = takesText(); !status) {
+        return status;
     }
     try {
-        window->textWhileFilling().appendWrittenBytes(written);
+        loading.appendWrittenBytes(written);
+        filled = filled || written > 0;
     } catch (const std::bad_alloc&) {
         return outOfMemory();  // the line index could not grow; the document is discarded
     }
@@ -92,17 +109,17 @@ Status DocumentWindowOutput::appendWrittenBytes(std::size_t written) {
 }
 
 void DocumentWindowOutput::expectMoreBytes(std::size_t bytes) {
-    if (window) {
-        window->textWhileFilling().reserveMore(bytes, TextStore::Kind::Bytes);
+    if (takesText()) {
+        loading.reserveMore(bytes, TextStore::Kind::Bytes);
     }
 }
 
 Status DocumentWindowOutput::reveal() {
-    if (!window) {
-        return windowGone();
+    if (auto status = takesText(); !status) {
+        return status;
     }
-    window->reveal(filled);
     revealed = true;
+    window->reveal(std::move(loading).finish(), filled);
     return Status::success();
 }
 
@@ -127,10 +144,7 @@ void DocumentWindowOutput::offerSalvage(std::function<void()> salvage) {
 namespace {
 
 DocumentWindow* newWindow(int number) {
-    auto* window = new DocumentWindow(QStringLiteral("Dokument%1").arg(number));
-    // The empty first paragraph, as a new word-processor document has it.
-    window->textWhileFilling().append(u"\n");
-    return window;
+    return new DocumentWindow(QStringLiteral("Dokument%1").arg(number));
 }
 
 }  // namespace

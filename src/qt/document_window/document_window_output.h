@@ -5,14 +5,16 @@
 
 #include "io/output_document.h"
 #include "qt/document_window/document_window.h"
+#include "text/text_builder.h"
 
 namespace lumvex {
 
 // One scan's hold on its document window. Until the reveal the window is hidden and
 // owned here, so a scan that ends early takes it along; once shown it belongs to the user.
+// The text is loaded here and handed to the window at the reveal.
 class DocumentWindowOutput final : public OutputDocument {
   public:
-    explicit DocumentWindowOutput(DocumentWindow* window) : window(window) {}
+    explicit DocumentWindowOutput(DocumentWindow* window);
     ~DocumentWindowOutput() override;
     DocumentWindowOutput(const DocumentWindowOutput&) = delete;
     DocumentWindowOutput& operator=(const DocumentWindowOutput&) = delete;
@@ -31,7 +33,10 @@ class DocumentWindowOutput final : public OutputDocument {
     void offerSalvage(std::function<void()> salvage) override;
 
   private:
+    Status takesText() const;
+
     QPointer<DocumentWindow> window;
+    TextBuilder loading;  // the document's text until the reveal
     bool filled = false;  // the scan put text in
     bool revealed = false;
 };
@@ -46,7 +51,7 @@ class PreparingDocumentFactory : public DocumentFactory {
 };
 
 // `WordDokuAnlegen` for our own word processor: "Dokument1", "Dokument2", … each a new
-// hidden window holding one empty paragraph.
+// hidden window, whose text starts with one empty paragraph.
 class DocumentWindowFactory final : public PreparingDocumentFactory {
   public:
     DocumentWindowFactory();

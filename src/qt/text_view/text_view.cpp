@@ -36,7 +36,6 @@ TextView::TextView(TextBuffer& text, QWidget* parent)
 
 void TextView::finishFilling() {
     filling = false;
-    buffer.clearHistory();
     selection.collapseTo(0);
     relayout();
 }

@@ -34,13 +34,10 @@ class TextView : public QAbstractScrollArea {
   public:
     explicit TextView(TextBuffer& text, QWidget* parent = nullptr);
 
-    // The text may be filled while the view is hidden: appends stay cheap, the layout is
+    // The text may be loaded while the view is hidden and not laid out; the layout is
     // made once here.
     void finishFilling();
 
-    // The whole text in one piece: after edits this joins the document's pieces, so
-    // it is for work on the whole text, not for each key.
-    std::u16string_view text() const { return buffer.text(); }
     const TextBuffer& document() const { return buffer; }
     // A copy of the selection, valid until the next call.
     std::u16string_view selectedText() const;

@@ -30,12 +30,14 @@
 #include <csignal>
 
 #include "hidden_document_window.h"
+#include "loaded_text.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/task_progress.h"
 #include "qt/text_view/text_view.h"
 #include "zip_entries.h"
 
 using namespace lumvex;
+using testing::wholeText;
 
 namespace {
 
@@ -253,7 +255,7 @@ class DocumentWindowTest : public QObject {
     void revealShowsTheFilledTextWithNothingToUndo() {
         openDocument(u"Text");
         QVERIFY(window->isVisible());
-        QCOMPARE(window->editor().text(), u"\nText");
+        QCOMPARE(wholeText(window->editor().document()), u"\nText");
         QVERIFY(!window->editor().canUndo());
         QVERIFY(!action("&Rückgängig")->isEnabled());
         QVERIFY(window->hasUnsavedContent());
@@ -279,8 +281,43 @@ class DocumentWindowTest : public QObject {
             }
         }
         QVERIFY(window);
-        QCOMPARE(window->editor().text(), u"\neins\r\nzwei\r");
+        QCOMPARE(wholeText(window->editor().document()), u"\neins\r\nzwei\r");
         QCOMPARE(window->editor().rowCount(), 4u);  // "", "eins", "zwei", ""
+    }
+
+    // Scanned text is in no file yet, whichever way the scan put it in: closing asks.
+    void scannedTextCountsAsUnsavedHoweverItCame_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("appended") << "append";
+        QTest::newRow("written in place") << "room";
+        QTest::newRow("kept as bytes") << "bytes";
+    }
+
+    void scannedTextCountsAsUnsavedHoweverItCame() {
+        QFETCH(QString, way);
+        DocumentWindowFactory factory;
+        auto created = factory.createDocument();
+        auto& document = *created.document;
+        if (way == "append") {
+            QVERIFY(document.append(u"abc").ok());
+        } else if (way == "room") {
+            std::ranges::copy(std::u16string_view(u"abc"), document.roomAtEnd(3).begin());
+            QVERIFY(document.appendWritten(3).ok());
+        } else {
+            std::ranges::copy(std::string_view("abc"), document.byteRoomAtEnd(3).begin());
+            QVERIFY(document.appendWrittenBytes(3).ok());
+        }
+        window = hiddenDocumentWindow();
+        QVERIFY(window);
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        window->setDialogs(std::move(scripted));
+        QVERIFY(document.reveal().ok());
+        QCOMPARE(wholeText(window->editor().document()), u"\nabc");
+        QVERIFY(window->hasUnsavedContent());
+        QVERIFY(window->isWindowModified());
+        QVERIFY(!window->close());
+        QCOMPARE(dialogs->asked, QStringList{"save? " + window->documentName()});
     }
 
     // Rows per line at and around the width of a wrapped row, and the widest line once
@@ -355,22 +392,22 @@ class DocumentWindowTest : public QObject {
         auto& view = window->editor();
         view.setCursorPosition(3);
         QTest::keyClicks(&view, "xyz");
-        QCOMPARE(view.text(), u"\nabxyz");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz");
         QTest::keyClick(&view, Qt::Key_Tab);
-        QCOMPARE(view.text(), u"\nabxyz\t");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz\t");
         QTest::keyClick(&view, Qt::Key_Backspace);
         QTest::keyClick(&view, Qt::Key_Backspace);
-        QCOMPARE(view.text(), u"\nabxy");
+        QCOMPARE(wholeText(view.document()), u"\nabxy");
         QVERIFY(action("&Rückgängig")->isEnabled());
         view.undo();
-        QCOMPARE(view.text(), u"\nabxyz");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz");
         view.undo();
-        QCOMPARE(view.text(), u"\nabxyz\t");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz\t");
         view.undo();  // the typing was one step
-        QCOMPARE(view.text(), u"\nab");
+        QCOMPARE(wholeText(view.document()), u"\nab");
         QVERIFY(!view.canUndo());
         view.redo();
-        QCOMPARE(view.text(), u"\nabxyz\t");
+        QCOMPARE(wholeText(view.document()), u"\nabxyz\t");
     }
 
     void wordWiseMovesAndErasing() {
@@ -391,13 +428,13 @@ class DocumentWindowTest : public QObject {
 
         view.setCursorPosition(11);
         QTest::keyClick(&view, Qt::Key_Backspace, Qt::ControlModifier);
-        QCOMPARE(view.text(), u"\nEins  , drei\r\nvier");
+        QCOMPARE(wholeText(view.document()), u"\nEins  , drei\r\nvier");
         view.setCursorPosition(1);
         QTest::keyClick(&view, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(view.text(), u"\n, drei\r\nvier");
+        QCOMPARE(wholeText(view.document()), u"\n, drei\r\nvier");
         view.undo();
         view.undo();
-        QCOMPARE(view.text(), u"\nEins  zwei, drei\r\nvier");
+        QCOMPARE(wholeText(view.document()), u"\nEins  zwei, drei\r\nvier");
     }
 
     void doubleClickSelectsAWord() {
@@ -418,7 +455,7 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(2'500'000);
         QTest::keyClick(&view, Qt::Key_Return);
         QTest::keyClicks(&view, "Z");
-        QCOMPARE(view.text().substr(2'499'999, 4), u"q\nZq");
+        QCOMPARE(view.document().copy(2'499'999, 4), u"q\nZq");
         QTest::keyClick(&view, Qt::Key_Up);
         QTest::keyClick(&view, Qt::Key_End);
         QCOMPARE(view.cursorPosition(), 2'500'000u);
@@ -433,10 +470,10 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(1);
         view.setCursorPosition(5, true);
         view.cut();
-        QCOMPARE(view.text(), u"\n zwei");
-        view.setCursorPosition(view.text().size());
+        QCOMPARE(wholeText(view.document()), u"\n zwei");
+        view.setCursorPosition(view.document().size());
         view.paste();
-        QCOMPARE(view.text(), u"\n zweieins");
+        QCOMPARE(wholeText(view.document()), u"\n zweieins");
     }
 
     // As in the context menu, the menu's entries that act on the selection are off
@@ -544,6 +581,35 @@ class DocumentWindowTest : public QObject {
         QVERIFY(window.isNull());
     }
 
+    // Undoing back to the text as saved, or as a scan that kept nothing left it, makes the
+    // document unchanged: no mark in the title, no question when it closes.
+    void undoBackToTheSavedTextClosesWithoutAQuestion_data() {
+        QTest::addColumn<QString>("scanned");
+        QTest::newRow("saved") << "abc";
+        QTest::newRow("a scan that kept nothing") << "";
+    }
+
+    void undoBackToTheSavedTextClosesWithoutAQuestion() {
+        QFETCH(QString, scanned);
+        openDocument(scanned.toStdU16String());
+        if (!scanned.isEmpty()) {
+            auto const path = folder.filePath("undone.txt");
+            QVERIFY(finishSave(window->saveTo({path.toStdString(), SaveFormat::Utf8Text})));
+        }
+        auto& view = window->editor();
+        view.setCursorPosition(view.document().size());
+        QTest::keyClicks(&view, "xy");
+        QVERIFY(window->hasUnsavedContent());
+        QVERIFY(window->isWindowModified());
+        view.undo();
+        QVERIFY(!window->hasUnsavedContent());
+        QVERIFY(!window->isWindowModified());
+        window->close();
+        QCOMPARE(dialogs->asked, QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
     // Strg+Y redoes as well as the platform's own redo key.
     void redoWithStrgYAndSaveAsWithStrgUmschaltS() {
         openDocument(u"");
@@ -554,16 +620,16 @@ class DocumentWindowTest : public QObject {
         view.setCursorPosition(1);
         QTest::keyClicks(&view, "ab");
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(view.text(), u"\n");
+        QCOMPARE(wholeText(view.document()), u"\n");
         QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(view.text(), u"\nab");
+        QCOMPARE(wholeText(view.document()), u"\nab");
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(view.text(), u"\nab");
+        QCOMPARE(wholeText(view.document()), u"\nab");
         // Strg+Umschalt+S asks where to save, as "Speichern unter…" does, and types nothing.
         QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(dialogs->asked, QStringList{"target"});
-        QCOMPARE(view.text(), u"\nab");
+        QCOMPARE(wholeText(view.document()), u"\nab");
     }
 
     // The close prompt answers to its access keys and to Esc.
@@ -682,7 +748,7 @@ class DocumentWindowTest : public QObject {
         QTest::keyClicks(&view, "vorne ");
         view.selectAll();
         QTest::keyClicks(&view, "alles neu");
-        QCOMPARE(view.text(), u"alles neu");
+        QCOMPARE(wholeText(view.document()), u"alles neu");
         auto& bar = window->saveProgress().bar();
         QSet<int> shown;
         QDeadlineTimer const deadline(60000);
@@ -700,7 +766,7 @@ class DocumentWindowTest : public QObject {
         QTRY_COMPARE(reader.bytes.size(), qsizetype(text.size() + 1));
         QVERIFY(reader.bytes == QByteArray(1, '\n') + QByteArray(qsizetype(text.size()), 'a'));
         QVERIFY(window->hasUnsavedContent());
-        QCOMPARE(view.text(), u"alles neu");
+        QCOMPARE(wholeText(view.document()), u"alles neu");
         QVERIFY(action("&Speichern")->isEnabled());
     }
 

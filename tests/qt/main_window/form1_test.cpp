@@ -24,11 +24,13 @@
 #include <fstream>
 
 #include "fixed_file_dialog.h"
+#include "loaded_text.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/text_view/text_view.h"
 
 using namespace lumvex;
+using testing::wholeText;
 
 namespace {
 
@@ -372,7 +374,7 @@ class Form1Test : public QObject {
         QCOMPARE(form->lastOutcome(), OpenOutcome::Revealed);
         auto first = visibleDocuments();
         QCOMPARE(first.size(), 1);
-        QCOMPARE(first[0]->editor().text(), u"\nHalloWelt\r\n");
+        QCOMPARE(wholeText(first[0]->editor().document()), u"\nHalloWelt\r\n");
         QVERIFY(first[0]->windowTitle().startsWith("Dokument1"));
         QCOMPARE(form->findChild<QProgressBar*>("ProgressBar1")->value(), 0);
 
@@ -382,8 +384,8 @@ class Form1Test : public QObject {
         QCOMPARE(both.size(), 2);
         auto* second = both[0] == first[0] ? both[1] : both[0];
         QVERIFY(second->windowTitle().startsWith("Dokument2"));
-        QCOMPARE(second->editor().text().size(), 1 + 1536 + 11u);
-        QCOMPARE(first[0]->editor().text(), u"\nHalloWelt\r\n");
+        QCOMPARE(second->editor().document().size(), 1 + 1536 + 11u);
+        QCOMPARE(wholeText(first[0]->editor().document()), u"\nHalloWelt\r\n");
     }
 
     void statusBarTellsHowTheScanEnded() {
@@ -422,7 +424,7 @@ class Form1Test : public QObject {
         QCOMPARE(both.size(), 2);
         auto* salvaged = both[0] == shown[0] ? both[1] : both[0];
         QVERIFY(salvaged->windowTitle().startsWith("Dokument2"));
-        QCOMPARE(salvaged->editor().text(), u"\nGröße und Weite des Textes\n");
+        QCOMPARE(wholeText(salvaged->editor().document()), u"\nGröße und Weite des Textes\n");
         QVERIFY(salvaged->scanNote().startsWith("Text gerettet: 26 Zeichen aus 1.588 Bytes"));
         QCOMPARE(form->findChild<QProgressBar*>("ProgressBar1")->value(), 0);
         // A salvage that keeps text offers nothing more.
@@ -466,14 +468,14 @@ class Form1Test : public QObject {
         QPointer<DocumentWindow> ahead = documents->preparedWindow();
         QVERIFY(ahead);
         QVERIFY(!ahead->isVisible());
-        QCOMPARE(ahead->editor().text(), u"\n");
+        QCOMPARE(ahead->editor().document().size(), 0u);  // its text comes with the reveal
 
         trigger(*form, "ÖffnenMnu");
         auto const shown = visibleDocuments();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0], ahead.data());  // handed over, filled and shown
         QVERIFY(shown[0]->windowTitle().startsWith("Dokument1"));
-        QCOMPARE(shown[0]->editor().text().size(), 1 + 2000 - 1536u);
+        QCOMPARE(shown[0]->editor().document().size(), 1 + 2000 - 1536u);
 
         QCoreApplication::processEvents();
         QPointer<DocumentWindow> next = documents->preparedWindow();
@@ -520,7 +522,7 @@ class Form1Test : public QObject {
 
         auto const documents = visibleDocuments();
         QCOMPARE(documents.size(), 1);
-        auto const text = documents[0]->editor().text();
+        auto const text = wholeText(documents[0]->editor().document());
         auto const firstControl = text.find(u'\x01');
         QVERIFY(firstControl != std::u16string::npos);
         // Before the switch only 'a' was kept, after it every byte.
@@ -564,7 +566,7 @@ class Form1Test : public QObject {
         QVERIFY(!note);
         auto const documents = visibleDocuments();
         QCOMPARE(documents.size(), 1);
-        QCOMPARE(documents[0]->editor().text().size(), 1 + (1u << 20) - 1536);
+        QCOMPARE(documents[0]->editor().document().size(), 1 + (1u << 20) - 1536);
         // A second attempt while the note is up does not stack a second note.
         auto again = formFor(input);
         auto* second = again.get();
@@ -658,7 +660,7 @@ class Form1Test : public QObject {
         QVERIFY(!drag({QUrl("https://example.org/datei.txt")}));
         QVERIFY(drag({url}));
         QTRY_COMPARE(visibleDocuments().size(), 1);
-        QCOMPARE(visibleDocuments()[0]->editor().text(), u"\nFallen gelassen");
+        QCOMPARE(wholeText(visibleDocuments()[0]->editor().document()), u"\nFallen gelassen");
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
         QVERIFY(asked->path.empty());  // the stand-in dialog was never the source
     }
@@ -693,7 +695,7 @@ class Form1Test : public QObject {
         form.openFile(*line.file);
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
         QCOMPARE(visibleDocuments().size(), 1);
-        QCOMPARE(visibleDocuments()[0]->editor().text(), u"\nArgument");
+        QCOMPARE(wholeText(visibleDocuments()[0]->editor().document()), u"\nArgument");
     }
 
     // A name in Latin-1 on a UTF-8 system: its bytes name the file, from the command line
@@ -724,7 +726,7 @@ class Form1Test : public QObject {
         QTRY_COMPARE(visibleDocuments().size(), 2);
         QCOMPARE(form.lastOutcome(), OpenOutcome::Revealed);
         for (auto* document : visibleDocuments()) {
-            QCOMPARE(document->editor().text(), u"\nKaffee");
+            QCOMPARE(wholeText(document->editor().document()), u"\nKaffee");
         }
 
         form.openFile(folderBytes + "/fehlt\xE9.txt");

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "hidden_document_window.h"
+#include "loaded_text.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
 #include "qt/document_window/find_replace_dialog.h"
@@ -28,6 +29,8 @@
 #include "text/text_buffer.h"
 
 using namespace lumvex;
+using testing::loadedText;
+using testing::wholeText;
 
 namespace {
 
@@ -164,8 +167,7 @@ class DesktopEditingTest : public QObject {
             for (auto& c : needle) {
                 c = letters[random->bounded(static_cast<int>(letters.size()))];
             }
-            TextBuffer buffer;
-            buffer.append(text);
+            auto const buffer = loadedText(text);
             SearchOptions const options{random->bounded(2) == 1, random->bounded(2) == 1,
                                         random->bounded(2) == 1, classes.get()};
             auto const from =
@@ -255,7 +257,7 @@ class DesktopEditingTest : public QObject {
         };
         auto const undoOnce = [&] {
             QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
-            return QString::fromStdU16String(std::u16string(editor.text()));
+            return QString::fromStdU16String(wholeText(editor.document()));
         };
         type(" eins\nzwei zwei\ndrei");
         QCOMPARE(undoOnce(), "\n eins\nzwei zwei\n");
@@ -295,11 +297,11 @@ class DesktopEditingTest : public QObject {
         editor.setCursorPosition(editor.document().size());
         QGuiApplication::clipboard()->setText("|a\nb");
         editor.paste();
-        QCOMPARE(QString::fromStdU16String(std::u16string(editor.text())), after);
+        QCOMPARE(QString::fromStdU16String(wholeText(editor.document())), after);
         // In a CR LF text the new break is one: Strg+Z takes it back whole.
         editor.undo();
         editor.undo();
-        QCOMPARE(QString::fromStdU16String(std::u16string(editor.text())), "\n" + text);
+        QCOMPARE(QString::fromStdU16String(wholeText(editor.document())), "\n" + text);
     }
 
     void contextMenuEntriesAct() {
@@ -317,9 +319,9 @@ class DesktopEditingTest : public QObject {
         };
         QVERIFY(entry("Löschen") && entry("Wiederherstellen") && entry("Alles markieren"));
         entry("Löschen")->trigger();
-        QCOMPARE(editor.text(), u"\nzwei");
+        QCOMPARE(wholeText(editor.document()), u"\nzwei");
         makeViewContextMenu(editor)->actions().first()->trigger();  // Rückgängig
-        QCOMPARE(editor.text(), u"\neins zwei");
+        QCOMPARE(wholeText(editor.document()), u"\neins zwei");
     }
 
     // Matches of "rot" in the text below start at 1, 5, 9, 13 ("rotieren") and 23 ("Brot").
@@ -350,7 +352,7 @@ class DesktopEditingTest : public QObject {
         QFETCH(QList<int>, starts);
         QFETCH(QList<int>, wrapped);
         openDocument(u"Rot rot ROT rotieren, Brot");
-        view().setCursorPosition(backward ? view().text().size() : 0);
+        view().setCursorPosition(backward ? view().document().size() : 0);
         window->find();
         QVERIFY(findDialog() && findDialog()->isVisible());
         setSearch(needle, matchCase, wholeWords, backward);
@@ -414,14 +416,14 @@ class DesktopEditingTest : public QObject {
         setSearch("ab", false, false, false, "x");
         press("Alle ersetzen");
         QVERIFY(window->isSearching());
-        QCOMPARE(view().text(), u"\nab Ab ab");
+        QCOMPARE(wholeText(view().document()), u"\nab Ab ab");
         view().setCursorPosition(9);
         QTest::keyClicks(&view(), " AB");
         QTRY_VERIFY(!window->isSearching());
-        QCOMPARE(view().text(), u"\nx x x x");
+        QCOMPARE(wholeText(view().document()), u"\nx x x x");
         QCOMPARE(window->statusBar()->currentMessage(), QString("4 Stellen ersetzt."));
         view().undo();
-        QCOMPARE(view().text(), u"\nab Ab ab AB");
+        QCOMPARE(wholeText(view().document()), u"\nab Ab ab AB");
     }
 
     // "Abbrechen" drops the search: text, cursor and selection stay as they were.
@@ -446,7 +448,7 @@ class DesktopEditingTest : public QObject {
         QVERIFY(window->searchProgress().findChild<QLabel*>()->text() == label);
         window->searchProgress().cancelButton().click();
         QTRY_VERIFY(!window->isSearching());
-        QCOMPARE(view().text(), u"\nZiel Ziel Ziel");
+        QCOMPARE(wholeText(view().document()), u"\nZiel Ziel Ziel");
         QCOMPARE(view().cursorPosition(), cursor);
         QCOMPARE(view().selectionStart(), 2u);
         QCOMPARE(view().selectionEnd(), 3u);
@@ -479,12 +481,12 @@ class DesktopEditingTest : public QObject {
         setSearch("hund", true, true, false, "Katze");
         press("Ersetzen");  // nothing selected yet: finds the first
         QCOMPARE(view().selectionStart(), 6u);
-        QCOMPARE(view().text(), u"\nHund hund Hunde hund");
+        QCOMPARE(wholeText(view().document()), u"\nHund hund Hunde hund");
         press("Ersetzen");
-        QCOMPARE(view().text(), u"\nHund Katze Hunde hund");
+        QCOMPARE(wholeText(view().document()), u"\nHund Katze Hunde hund");
         QCOMPARE(view().selectionStart(), 18u);
         press("Ersetzen");
-        QCOMPARE(view().text(), u"\nHund Katze Hunde Katze");
+        QCOMPARE(wholeText(view().document()), u"\nHund Katze Hunde Katze");
         QCOMPARE(dialogs->asked, QStringList{"error „hund“ wurde nicht gefunden."});
     }
 
@@ -511,16 +513,16 @@ class DesktopEditingTest : public QObject {
         window->replace();
         setSearch("ab", matchCase, wholeWords, false, "x");
         press("Alle ersetzen");
-        QCOMPARE(toQString(view().text()), result);
+        QCOMPARE(toQString(wholeText(view().document())), result);
         QCOMPARE(window->statusBar()->currentMessage(), note);
         view().undo();
-        QCOMPARE(view().text(), original + u"!");
+        QCOMPARE(wholeText(view().document()), original + u"!");
         QVERIFY(view().canRedo());
         view().undo();
-        QCOMPARE(view().text(), original);
+        QCOMPARE(wholeText(view().document()), original);
         view().redo();
         view().redo();
-        QCOMPARE(toQString(view().text()), result);
+        QCOMPARE(toQString(wholeText(view().document())), result);
     }
 
     void gotoLineMovesTheCursorAndTheStatusBarFollows() {
@@ -547,7 +549,7 @@ class DesktopEditingTest : public QObject {
         auto& editor = view();
         QVERIFY(editor.hasFocus());
         QTest::keyClick(&editor, Qt::Key_Tab);
-        QCOMPARE(editor.text(), u"\t\nab");
+        QCOMPARE(wholeText(editor.document()), u"\t\nab");
         QTest::keyClick(&editor, Qt::Key_Tab, Qt::ControlModifier);
         QVERIFY(!editor.hasFocus());
         QVERIFY(QApplication::focusWidget());
@@ -556,7 +558,7 @@ class DesktopEditingTest : public QObject {
         QVERIFY(editor.hasFocus());
         QTest::keyClick(&editor, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!editor.hasFocus());
-        QCOMPARE(editor.text(), u"\t\nab");
+        QCOMPARE(wholeText(editor.document()), u"\t\nab");
     }
 
     void zoomWithKeysAndWheel() {
@@ -573,7 +575,7 @@ class DesktopEditingTest : public QObject {
         QCOMPARE(editor.font().pointSizeF(), size + 1);
         QTest::keyClick(&editor, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(editor.font().pointSizeF(), size);
-        QCOMPARE(editor.text(), u"\nab");  // none of the keys typed anything
+        QCOMPARE(wholeText(editor.document()), u"\nab");  // none of the keys typed anything
 
         auto const wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
             QWheelEvent event(QPointF(10, 10), editor.viewport()->mapToGlobal(QPointF(10, 10)), {},
@@ -620,7 +622,7 @@ class DesktopEditingTest : public QObject {
         QTest::mouseClick(area, Qt::LeftButton, {}, cellPoint(2, 0));
         QVERIFY(!editor.hasSelection());
         QTest::mouseClick(area, Qt::MiddleButton, {}, cellPoint(2, 3.6));
-        QCOMPARE(editor.text(), u"\neins zwei\ndreieins");
+        QCOMPARE(wholeText(editor.document()), u"\neins zwei\ndreieins");
         editor.select(6, 10);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("zwei"));
         QTest::keyClicks(&editor, "X");  // typed over: the offer keeps the words
@@ -639,10 +641,10 @@ class DesktopEditingTest : public QObject {
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(area, &drop);
         QVERIFY(drop.isAccepted());
-        QCOMPARE(view().text(), u"\neins drei zwei");
+        QCOMPARE(wholeText(view().document()), u"\neins drei zwei");
         QCOMPARE(view().selectedText(), u"drei ");
         view().undo();
-        QCOMPARE(view().text(), u"\neins zwei");
+        QCOMPARE(wholeText(view().document()), u"\neins zwei");
     }
 
     // Dragging a selection below the view keeps scrolling until the button is let go.
@@ -718,10 +720,10 @@ class DesktopEditingTest : public QObject {
         QCOMPARE(bar->value(), 0);
         QCOMPARE(editor.cursorPosition(), rowStart(3));
         QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(editor.cursorPosition(), editor.text().size());
+        QCOMPARE(editor.cursorPosition(), editor.document().size());
         QCOMPARE(bar->value(), bar->maximum());
         QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(editor.selectedText(), editor.text());
+        QCOMPARE(editor.selectedText(), wholeText(editor.document()));
         QCOMPARE(bar->value(), 0);
     }
 };

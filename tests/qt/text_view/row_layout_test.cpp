@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "base/ansi_code_page.h"
+#include "loaded_text.h"
+#include "text/text_builder.h"
 
 using namespace lumvex;
+using testing::loadedText;
 
 namespace {
 
@@ -103,8 +106,7 @@ class RowLayoutTest : public QObject {
     void unmeasuredBlocksAnswerAsMeasuredOnes() {
         QFETCH(bool, wrap);
         QFETCH(int, columns);
-        TextBuffer buffer;
-        buffer.append(mixedText(9000, 6000));
+        auto const buffer = loadedText(mixedText(9000, 6000));
         RowLayout measured(buffer);
         measured.setWrap(wrap, static_cast<std::size_t>(columns));
         measured.rebuild();
@@ -152,11 +154,11 @@ class RowLayoutTest : public QObject {
         for (auto const byte : bytes) {
             text += windows1252Table()[byte];
         }
-        TextBuffer kept;
-        kept.append(u"x");  // a UTF-16 piece before the bytes, as in the window
-        kept.appendBytes(bytes);
-        TextBuffer wide;
-        wide.append(u"x" + text);
+        TextBuilder builder;
+        builder.append(u"x");  // a UTF-16 piece before the bytes, as in the window
+        builder.appendBytes(bytes);
+        auto const kept = std::move(builder).finish();
+        auto const wide = loadedText(u"x" + text);
         RowLayout fromBytes(kept);
         RowLayout fromUnits(wide);
         for (auto* layout : {&fromBytes, &fromUnits}) {
@@ -179,8 +181,7 @@ class RowLayoutTest : public QObject {
         for (int line = 0; line < 40000; ++line) {
             text += std::u16string(static_cast<std::size_t>(100 + line % 40), u'w') + u"\n";
         }
-        TextBuffer buffer;
-        buffer.append(text);
+        auto const buffer = loadedText(text);
         RowLayout layout(buffer);
         layout.setWrap(true, 78);
         layout.rebuild();
@@ -207,8 +208,7 @@ class RowLayoutTest : public QObject {
     void editsGiveTheRowsOfAFreshLayout() {
         QFETCH(bool, wrap);
         std::size_t const columns = 40;
-        TextBuffer buffer;
-        buffer.append(mixedText(9000, 6000));
+        auto buffer = loadedText(mixedText(9000, 6000));
         RowLayout layout(buffer);
         layout.setWrap(wrap, columns);
         layout.rebuild();

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QtTest>
 
+#include "loaded_text.h"
 #include "qt/document_window/document_dialogs.h"
 #include "qt/document_window/document_window.h"
 #include "qt/document_window/document_window_output.h"
@@ -13,6 +14,7 @@
 #include "text/text_search.h"
 
 using namespace lumvex;
+using testing::wholeText;
 
 namespace {
 
@@ -67,13 +69,13 @@ class TextViewEditingTest : public QObject {
                               replaced);
         };
         QCOMPARE(view.editThroughout(replace), std::size_t{2});
-        QCOMPARE(view.text(), u"\nDer Satz und der Kontext: der Satz.");
+        QCOMPARE(wholeText(view.document()), u"\nDer Satz und der Kontext: der Satz.");
         QVERIFY(view.canUndo());
         view.undo();
-        QCOMPARE(view.text(), u"\nDer Text und der Kontext: der TEXT.");
+        QCOMPARE(wholeText(view.document()), u"\nDer Text und der Kontext: der TEXT.");
         QVERIFY(!view.canUndo());
         view.redo();
-        QCOMPARE(view.text(), u"\nDer Satz und der Kontext: der Satz.");
+        QCOMPARE(wholeText(view.document()), u"\nDer Satz und der Kontext: der Satz.");
     }
 
     // A paste larger than the memory left: a German message after the handler, the text
@@ -95,13 +97,13 @@ class TextViewEditingTest : public QObject {
         QCOMPARE(::setrlimit(RLIMIT_AS, &tight), 0);
         view.insertText(huge);
         ::setrlimit(RLIMIT_AS, &saved);
-        QCOMPARE(view.text(), u"\neins\nzwei");
+        QCOMPARE(wholeText(view.document()), u"\neins\nzwei");
         QVERIFY(!view.canUndo());
         QTRY_COMPARE(dialogs->errors.size(), 1);
         QVERIFY2(dialogs->errors.first().contains(QStringLiteral("Arbeitsspeicher")),
                  qPrintable(dialogs->errors.first()));
         view.insertText(QStringLiteral("!"));
-        QCOMPARE(view.text(), u"\neins!\nzwei");
+        QCOMPARE(wholeText(view.document()), u"\neins!\nzwei");
     }
 };
 

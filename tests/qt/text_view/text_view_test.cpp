@@ -6,9 +6,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "loaded_text.h"
 #include "qt/text_view/qt_strings.h"
 
 using namespace lumvex;
+using testing::wholeText;
 
 namespace {
 
@@ -20,14 +22,14 @@ struct OwnText {
 class StandaloneView : private OwnText, public TextView {
   public:
     StandaloneView() : TextView(ownText) {}
-    TextBuffer& textWhileFilling() { return ownText; }
+    void load(std::u16string_view text) { ownText = testing::loadedText(text); }
 };
 
 // A shown, focused view holding `text`, as a document window has it after the scan.
 std::unique_ptr<StandaloneView> makeView(std::u16string_view text, bool wrap = true) {
     auto view = std::make_unique<StandaloneView>();
     view->resize(640, 480);
-    view->textWhileFilling().append(text);
+    view->load(text);
     view->show();
     view->setWordWrap(wrap);
     view->finishFilling();
@@ -90,7 +92,7 @@ class TextViewTest : public QObject {
             QTest::keyClick(view.get(), Qt::Key(key));
         }
         QCOMPARE(view->cursorPosition(), static_cast<std::size_t>(cursor));
-        QCOMPARE(toQString(view->text()), after);
+        QCOMPARE(toQString(wholeText(view->document())), after);
     }
 
     // Selecting with Shift takes whole clusters too, and undo brings an erased one back.
@@ -103,9 +105,9 @@ class TextViewTest : public QObject {
         QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
         QCOMPARE(toQString(view->selectedText()), text);
         QTest::keyClick(view.get(), Qt::Key_Backspace);
-        QVERIFY(view->text().empty());
+        QVERIFY(view->document().size() == 0);
         view->undo();
-        QCOMPARE(toQString(view->text()), text);
+        QCOMPARE(toQString(wholeText(view->document())), text);
     }
 
     // The cell column where a position is drawn.
@@ -147,7 +149,7 @@ class TextViewTest : public QObject {
             QString::fromUtf8("e\xCC\x81\xE4\xB8\xAD\t\x01\xE2\x80\x8F\xD7\xA9\xD7\x9C");
         QGuiApplication::clipboard()->setText(pasted);
         view->paste();
-        QCOMPARE(toQString(view->text()), typed + pasted);
+        QCOMPARE(toQString(wholeText(view->document())), typed + pasted);
     }
 
     // Rows end after a blank or a hyphen; only a word longer than a row is cut.
@@ -207,7 +209,7 @@ class TextViewTest : public QObject {
                 view->insertText(typed);
             }
         }
-        auto fresh = makeView(view->text());
+        auto fresh = makeView(wholeText(view->document()));
         QCOMPARE(view->rowCount(), fresh->rowCount());
         for (std::size_t row = 0; row < fresh->rowCount(); ++row) {
             QCOMPARE(toQString(view->rowText(row)), toQString(fresh->rowText(row)));
@@ -225,7 +227,7 @@ class TextViewTest : public QObject {
         auto view = std::make_unique<StandaloneView>();
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view->resize(640, 480);
-        view->textWhileFilling().append(text);
+        view->load(text);
         view->show();
         view->finishFilling();
         QVERIFY(!view->rowsExact());
@@ -266,7 +268,7 @@ class TextViewTest : public QObject {
         QList<QInputMethodEvent::Attribute> cursorAt1{{QInputMethodEvent::Cursor, 1, 1}};
         QInputMethodEvent composing(QString::fromUtf8("\xE3\x81\xAB\xE3\x81\xBB"), cursorAt1);
         QApplication::sendEvent(view.get(), &composing);
-        QCOMPARE(toQString(view->text()), "ab");
+        QCOMPARE(toQString(wholeText(view->document())), "ab");
         QCOMPARE(view->preeditText(), QString::fromUtf8("\xE3\x81\xAB\xE3\x81\xBB"));
         QVERIFY(view->viewport()->grab().toImage() != before);
         // The input method's cursor is one wide character (two cells) into the pre-edit.
@@ -278,26 +280,28 @@ class TextViewTest : public QObject {
         QInputMethodEvent replaced(QString::fromUtf8("\xE6\x97\xA5"), {});
         QApplication::sendEvent(view.get(), &replaced);
         QCOMPARE(view->preeditText(), QString::fromUtf8("\xE6\x97\xA5"));
-        QCOMPARE(toQString(view->text()), "ab");
+        QCOMPARE(toQString(wholeText(view->document())), "ab");
 
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"));
         QApplication::sendEvent(view.get(), &commit);
         QVERIFY(view->preeditText().isEmpty());
-        QCOMPARE(toQString(view->text()), QString::fromUtf8("a\xE6\x97\xA5\xE6\x9C\xAC"
-                                                            "b"));
+        QCOMPARE(toQString(wholeText(view->document())),
+                 QString::fromUtf8("a\xE6\x97\xA5\xE6\x9C\xAC"
+                                   "b"));
         QCOMPARE(view->cursorPosition(), 3u);
-        QCOMPARE(view->inputMethodQuery(Qt::ImSurroundingText).toString(), toQString(view->text()));
+        QCOMPARE(view->inputMethodQuery(Qt::ImSurroundingText).toString(),
+                 toQString(wholeText(view->document())));
         QCOMPARE(view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
         view->undo();
-        QCOMPARE(toQString(view->text()), "ab");
+        QCOMPARE(toQString(wholeText(view->document())), "ab");
 
         // A commit that replaces the character before the cursor, as correction does.
         view->setCursorPosition(2);
         QInputMethodEvent correct;
         correct.setCommitString("X", -1, 1);
         QApplication::sendEvent(view.get(), &correct);
-        QCOMPARE(toQString(view->text()), "aX");
+        QCOMPARE(toQString(wholeText(view->document())), "aX");
     }
 
     void inputMethodQueries() {
@@ -375,7 +379,7 @@ class TextViewTest : public QObject {
         editable->deleteText(0, 5);
         QCOMPARE(text->text(0, text->characterCount()), "zwei\r\ndrei!");
         view->undo();
-        QCOMPARE(toQString(view->text()), "Eins zwei\r\ndrei!");
+        QCOMPARE(toQString(wholeText(view->document())), "Eins zwei\r\ndrei!");
 
         auto const rect = text->characterRect(2);
         QVERIFY(rect.width() > 0 && rect.height() > 0);
