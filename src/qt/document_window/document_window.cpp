@@ -78,10 +78,11 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
         [this](const QString& message) { dialogs->showError(message); }, Qt::QueuedConnection);
 }
 
-// A search that runs stops before the window's parts go. The view reads the text until
-// it goes: it goes first, not with the other children after the text is gone.
+// A search or a save that runs stops before the window's parts go. The view reads the
+// text until it goes: it goes first, not with the other children after the text is gone.
 DocumentWindow::~DocumentWindow() {
     delete searching;
+    delete saving;
     delete view;
 }
 
@@ -262,12 +263,10 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
     connect(saving, &BackgroundSave::unsavableFound, this, [this](std::size_t count) {
         saving->answer(dialogs->confirmLossySave(count, saving->target().format));
     });
-    connect(saving, &BackgroundSave::finished, this, &DocumentWindow::finishSave);
+    connect(&saving->task(), &BackgroundTask::finished, this, &DocumentWindow::finishSave);
     saveAction->setEnabled(false);
     saveAsAction->setEnabled(false);
-    auto* running = saving;
-    progress->follow(
-        running, [running] { return running->progress(); }, [running] { running->cancel(); });
+    progress->follow(saving->task());
     saving->start();
     return true;
 }

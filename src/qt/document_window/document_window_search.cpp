@@ -110,23 +110,21 @@ void DocumentWindow::startSearch(const SearchRequest& request, BackgroundSearch:
     auto const from = request.options.backward ? view->selectionStart() : view->selectionEnd();
     searching = new BackgroundSearch(std::move(snapshot), request, kind, from, this);
     searchVersion = text.version();
-    connect(searching, &BackgroundSearch::finished, this, &DocumentWindow::finishSearch);
+    connect(&searching->task(), &BackgroundTask::finished, this, &DocumentWindow::finishSearch);
     searching->start();
-    if (searchPatience.count() > 0 && searching->finishWithin(searchPatience)) {
+    if (searchPatience.count() > 0 && searching->task().finishWithin(searchPatience)) {
         finishSearch();
         return;
     }
-    auto* running = searching;
-    searchBar->follow(
-        running, [running] { return running->progress(); }, [running] { running->cancel(); });
+    searchBar->follow(searching->task());
     searchBar->setLabel(kind == BackgroundSearch::Kind::Find ? QStringLiteral("Suchen …")
                                                              : QStringLiteral("Ersetzen …"));
 }
 
 void DocumentWindow::dropSearch() {
     if (auto* const old = std::exchange(searching, nullptr)) {
-        old->disconnect(this);
-        old->cancel();
+        old->task().disconnect(this);
+        old->task().requestStop();
         old->deleteLater();
         searchBar->stop();
     }
@@ -141,7 +139,7 @@ void DocumentWindow::finishSearch() {
         view->setFocus();
     }
     auto const request = done->request();
-    if (done->wasCancelled()) {
+    if (done->task().stopRequested()) {
         statusBar()->showMessage(QStringLiteral("Suche abgebrochen."), kNoteMilliseconds);
         return;
     }

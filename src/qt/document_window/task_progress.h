@@ -4,13 +4,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace lumvex {
+
+class BackgroundTask;
 
 // Work that runs in a document window's background (a save, a search) in its status
 // bar: what it is, how far it is, and "Abbrechen". It appears only when the work takes
@@ -26,9 +27,9 @@ class TaskProgress final : public QWidget {
     };
     TaskProgress(const Texts& texts, QWidget* parent = nullptr);
 
-    // Follows `task` while it lives: `fraction` tells how far it is (0 to 1), `cancel`
-    // stops it. The label is the one given at construction until told otherwise.
-    void follow(QObject* task, std::function<double()> fraction, std::function<void()> cancel);
+    // Shows how far `task` is while it lives; "Abbrechen" asks it to stop. The label is
+    // the one given at construction until told otherwise.
+    void follow(BackgroundTask& task);
     void setLabel(const QString& text);
     void stop();
     // What the label says in place of its text until the work ends; shown at once.
@@ -48,10 +49,8 @@ class TaskProgress final : public QWidget {
     QLabel* label;
     QProgressBar* progress;
     QPushButton* cancel;
-    QPointer<QObject> task;
+    QPointer<BackgroundTask> task;
     QPointer<QWidget> covered;
-    std::function<double()> fraction;
-    std::function<void()> stopTask;
     QTimer ticks;
     QElapsedTimer since;
 };
