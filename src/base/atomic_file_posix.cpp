@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,7 +116,8 @@ int openDirectly(const std::filesystem::path& path, const std::stop_token& stop)
     }
 }
 
-// Waits until the pipe takes more; false with errno ECANCELED once a stop is requested.
+// Waits until the pipe or socket takes more; false with errno ECANCELED once a stop is
+// requested.
 bool waitForRoom(int fd, const std::stop_token& stop) {
     pollfd pipe{fd, POLLOUT, 0};
     while (!stop.stop_requested()) {
@@ -152,6 +154,7 @@ Status AtomicFile::openResolved(const std::string& shown) {
         }
         file = fd;
         direct = true;
+        isSocket = true;
         return Status::success();
     }
     if (exists && (!S_ISREG(existing.st_mode) || magic)) {
@@ -258,15 +261,20 @@ Status AtomicFile::write(std::string_view bytes) {
     if (failedWith != 0) {
         return failure(failedWith);
     }
+    int const fd = static_cast<int>(file);
+    bool const givingUp = stop.stop_possible();
     while (!bytes.empty()) {
-        auto const written = ::write(static_cast<int>(file), bytes.data(), bytes.size());
+        // A socket is shared with whoever else writes to that descriptor: it stays blocking
+        // for them, and only these writes do not block.
+        auto const written = isSocket && givingUp
+                                 ? ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT)
+                                 : ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            // Only a pipe opened to be given up on is non-blocking.
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && stop.stop_possible() &&
-                waitForRoom(static_cast<int>(file), stop)) {
+            // Only a pipe or a socket written to be given up on does not block.
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && givingUp && waitForRoom(fd, stop)) {
                 continue;
             }
             failedWith = errno;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -802,8 +803,8 @@ class DocumentWindowTest : public QObject {
     // rest of a large file. What stood at the target stays, and no temporary file.
     void droppedWindowStopsItsSave_data() {
         QTest::addColumn<QString>("target");
-        for (auto const* target :
-             {"pipe without a reader", "pipe whose reader reads nothing", "file", "question"}) {
+        for (auto const* target : {"pipe without a reader", "pipe whose reader reads nothing",
+                                   "socket whose reader reads nothing", "file", "question"}) {
             QTest::newRow(target) << QString(target);
         }
     }
@@ -814,6 +815,7 @@ class DocumentWindowTest : public QObject {
         auto path = here.filePath("kept.txt");
         QByteArray const earlier("earlier");
         int idleReader = -1;
+        int writingEnd = -1;
         std::function<int()> readerLater;
         if (target.startsWith("pipe")) {
             path = here.filePath("pipe");
@@ -823,6 +825,13 @@ class DocumentWindowTest : public QObject {
                 idleReader = ::open(fifo, O_RDONLY | O_NONBLOCK);
             }
             readerLater = [fifo] { return ::open(fifo, O_RDONLY | O_NONBLOCK); };
+        } else if (target.startsWith("socket")) {
+            int ends[2] = {-1, -1};
+            QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0);
+            path = QString("/proc/self/fd/%1").arg(ends[0]);  // as "/dev/stdout" can be
+            idleReader = ends[1];
+            writingEnd = ends[0];
+            readerLater = [reading = ends[1]] { return ::dup(reading); };
         } else {
             writeFile(path, earlier);
         }
@@ -853,6 +862,7 @@ class DocumentWindowTest : public QObject {
         delete window.data();
         QVERIFY2(took.elapsed() < 2000, qPrintable(QString("%1 ms").arg(took.elapsed())));
         ::close(idleReader);
+        ::close(writingEnd);
         if (!readerLater) {
             QCOMPARE(readFile(path), earlier);
         }
