@@ -45,29 +45,29 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     createActions();
     // The status bar is shared: passing notes on the left (showMessage), lasting parts
     // such as the cursor's place on the right.
-    scanEnd = new StatusNote(this);
-    statusBar()->addWidget(scanEnd, 1);
-    progress = new TaskProgress(
+    scanEndNote = new StatusNote(this);
+    statusBar()->addWidget(scanEndNote, 1);
+    savingProgress = new TaskProgress(
         {QStringLiteral("Speichern …"), QStringLiteral("Fortschritt beim Speichern"),
          QStringLiteral("Speichern abbrechen; die bisherige Datei "
                         "bleibt unverändert")},
         this);
-    statusBar()->addPermanentWidget(progress);
-    progress->coverWhileShown(scanEnd);
-    searchBar =
+    statusBar()->addPermanentWidget(savingProgress);
+    savingProgress->coverWhileShown(scanEndNote);
+    searchingProgress =
         new TaskProgress({QStringLiteral("Suchen …"), QStringLiteral("Fortschritt beim Suchen"),
                           QStringLiteral("Suche abbrechen; der Text und der Cursor "
                                          "bleiben, wie sie waren")},
                          this);
-    searchBar->coverWhileShown(scanEnd);
-    statusBar()->addPermanentWidget(searchBar);
+    searchingProgress->coverWhileShown(scanEndNote);
+    statusBar()->addPermanentWidget(searchingProgress);
     auto* position = new CursorPositionButton(*view, this);
     statusBar()->addPermanentWidget(position);
     // The status bar keeps the height it has while a save shows its progress: a view
     // that changed height would lay out all its rows again, in the middle of the save.
-    progress->show();
+    savingProgress->show();
     statusBar()->setMinimumHeight(statusBar()->sizeHint().height());
-    progress->hide();
+    savingProgress->hide();
     connect(position, &QToolButton::clicked, this, &DocumentWindow::gotoLine);
     updateTitle();
     resize(800, 600);
@@ -123,11 +123,11 @@ void DocumentWindow::reveal(bool scannedText) {
 }
 
 void DocumentWindow::showScanNote(const QString& text) {
-    scanEnd->setNote(text);
+    scanEndNote->setNote(text);
 }
 
 QString DocumentWindow::scanNote() const {
-    return scanEnd->text();
+    return scanEndNote->text();
 }
 
 void DocumentWindow::offerSalvage(std::function<void()> salvage) {
@@ -266,7 +266,7 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
     connect(&saving->task(), &BackgroundTask::finished, this, &DocumentWindow::finishSave);
     saveAction->setEnabled(false);
     saveAsAction->setEnabled(false);
-    progress->follow(saving->task());
+    savingProgress->follow(saving->task());
     saving->start();
     return true;
 }
@@ -274,8 +274,8 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
 void DocumentWindow::finishSave() {
     auto* const done = std::exchange(saving, nullptr);
     done->deleteLater();
-    bool const refocus = progress->cancelButton().hasFocus();
-    progress->stop();
+    bool const refocus = savingProgress->cancelButton().hasFocus();
+    savingProgress->stop();
     if (refocus) {
         view->setFocus();
     }
@@ -333,7 +333,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
     // A save that runs finishes (or fails, or is cancelled) before the window goes.
     if (saving) {
         closeAfterSave = true;
-        progress->setNote(
+        savingProgress->setNote(
             QStringLiteral("Das Fenster wird geschlossen, sobald das Speichern beendet ist."));
         return;
     }

@@ -116,9 +116,10 @@ void DocumentWindow::startSearch(const SearchRequest& request, BackgroundSearch:
         finishSearch();
         return;
     }
-    searchBar->follow(searching->task());
-    searchBar->setLabel(kind == BackgroundSearch::Kind::Find ? QStringLiteral("Suchen …")
-                                                             : QStringLiteral("Ersetzen …"));
+    searchingProgress->follow(searching->task());
+    searchingProgress->setLabel(kind == BackgroundSearch::Kind::Find
+                                    ? QStringLiteral("Suchen …")
+                                    : QStringLiteral("Ersetzen …"));
 }
 
 void DocumentWindow::dropSearch() {
@@ -126,15 +127,15 @@ void DocumentWindow::dropSearch() {
         old->task().disconnect(this);
         old->task().requestStop();
         old->deleteLater();
-        searchBar->stop();
+        searchingProgress->stop();
     }
 }
 
 void DocumentWindow::finishSearch() {
     auto* const done = std::exchange(searching, nullptr);
     done->deleteLater();
-    bool const refocus = searchBar->cancelButton().hasFocus();
-    searchBar->stop();
+    bool const refocus = searchingProgress->cancelButton().hasFocus();
+    searchingProgress->stop();
     if (refocus) {
         view->setFocus();
     }
