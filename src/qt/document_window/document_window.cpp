@@ -54,12 +54,14 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
         this);
     statusBar()->addPermanentWidget(savingProgress);
     savingProgress->coverWhileShown(scanEndNote);
+    savingProgress->returnFocusTo(view);
     searchingProgress =
         new TaskProgress({QStringLiteral("Suchen …"), QStringLiteral("Fortschritt beim Suchen"),
                           QStringLiteral("Suche abbrechen; der Text und der Cursor "
                                          "bleiben, wie sie waren")},
                          this);
     searchingProgress->coverWhileShown(scanEndNote);
+    searchingProgress->returnFocusTo(view);
     statusBar()->addPermanentWidget(searchingProgress);
     auto* position = new CursorPositionButton(*view, this);
     statusBar()->addPermanentWidget(position);
@@ -274,11 +276,7 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
 void DocumentWindow::finishSave() {
     auto* const done = std::exchange(saving, nullptr);
     done->deleteLater();
-    bool const refocus = savingProgress->cancelButton().hasFocus();
     savingProgress->stop();
-    if (refocus) {
-        view->setFocus();
-    }
     saveAction->setEnabled(true);
     saveAsAction->setEnabled(true);
     bool const saved = done->outcome() == BackgroundSave::Outcome::Saved;

@@ -134,11 +134,7 @@ void DocumentWindow::dropSearch() {
 void DocumentWindow::finishSearch() {
     auto* const done = std::exchange(searching, nullptr);
     done->deleteLater();
-    bool const refocus = searchingProgress->cancelButton().hasFocus();
     searchingProgress->stop();
-    if (refocus) {
-        view->setFocus();
-    }
     auto const request = done->request();
     if (done->task().stopRequested()) {
         statusBar()->showMessage(QStringLiteral("Suche abgebrochen."), kNoteMilliseconds);

@@ -59,6 +59,9 @@ void TaskProgress::setLabel(const QString& shown) {
 void TaskProgress::stop() {
     ticks.stop();
     task = nullptr;
+    if (cancel->hasFocus() && focusAfter) {
+        focusAfter->setFocus();
+    }
     hide();
     if (covered) {
         covered->show();

@@ -37,6 +37,8 @@ class TaskProgress final : public QWidget {
     // A part of the status bar that gives its place while the progress shows, so that the
     // bar keeps its height instead of wrapping that part into more lines.
     void coverWhileShown(QWidget* part) { covered = part; }
+    // Where the keyboard goes when the work ends while "Abbrechen" has it.
+    void returnFocusTo(QWidget* widget) { focusAfter = widget; }
 
     QProgressBar& bar() { return *progress; }
     QPushButton& cancelButton() { return *cancel; }
@@ -51,6 +53,7 @@ class TaskProgress final : public QWidget {
     QPushButton* cancel;
     QPointer<BackgroundTask> task;
     QPointer<QWidget> covered;
+    QPointer<QWidget> focusAfter;
     QTimer ticks;
     QElapsedTimer since;
 };
