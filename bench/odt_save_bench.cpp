@@ -54,7 +54,7 @@ Took save(const TextSnapshot& snapshot, SaveFormat format, const std::filesystem
     auto const processor = processorSeconds();
     auto const start = std::chrono::steady_clock::now();
     AtomicFile file(path);
-    SaveControl control;
+    TaskControl control;
     if (!file.open()) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);

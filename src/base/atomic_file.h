@@ -1,10 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error.h"
 
@@ -62,9 +63,10 @@ class AtomicFile {
     Status commit();
 
     // A pipe waits for a reader to open it and for room as its reader falls behind, for
-    // as long as that takes; with `flag` given, `open` and `write` give up the wait once
-    // the flag is set. Call before `open`. Only POSIX pipes wait so; Windows ignores it.
-    void stopWaitingWhen(const std::atomic<bool>& flag) { stop = &flag; }
+    // as long as that takes, and a socket for room; with `request` given, `open` and
+    // `write` give up the wait (ECANCELED) once a stop is requested. Call before `open`.
+    // Only POSIX pipes and sockets wait so; Windows ignores it.
+    void stopWaitingWhen(std::stop_token request) { stop = std::move(request); }
 
     // The prefix of every temporary file, so that one left by a power cut can be recognised.
     static constexpr std::string_view kTemporaryPrefix = ".lumvex-";
@@ -85,9 +87,10 @@ class AtomicFile {
     int folder = -1;
     // A descriptor on POSIX, a HANDLE on Windows; -1 while nothing is open.
     std::intptr_t file = -1;
-    bool direct = false;  // written in place: a device or a pipe
-    const std::atomic<bool>* stop = nullptr;
-    int failedWith = 0;  // the error of a failed write, reported again by commit
+    bool direct = false;    // written in place: a device or a pipe
+    bool isSocket = false;  // POSIX: one of our own descriptors, a socket
+    std::stop_token stop;   // none: wait as long as it takes
+    int failedWith = 0;     // the error of a failed write, reported again by commit
 };
 
 // The whole of `bytes` as the new content of `path`, by way of an AtomicFile.

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,11 +95,12 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 constexpr int kPipeWaitMs = 50;
 
 // Opens a device or a pipe to write. A pipe without a reader holds `open` until one comes;
-// with `stop` given it is opened without blocking and waited for in steps, until a reader
-// comes or the flag is set (ECANCELED), and its writes do not block either.
-int openDirectly(const std::filesystem::path& path, const std::atomic<bool>* stop) {
+// with `stop` possible it is opened without blocking and waited for in steps, until a
+// reader comes or a stop is requested (ECANCELED), and its writes do not block either.
+// Steps, since there is nothing to wait on: the descriptor exists only once a reader came.
+int openDirectly(const std::filesystem::path& path, const std::stop_token& stop) {
     constexpr int kFlags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC;
-    if (!stop) {
+    if (!stop.stop_possible()) {
         return ::open(path.c_str(), kFlags);
     }
     for (;;) {
@@ -106,7 +108,7 @@ int openDirectly(const std::filesystem::path& path, const std::atomic<bool>* sto
         if (fd >= 0 || errno != ENXIO) {
             return fd;
         }
-        if (stop->load(std::memory_order_relaxed)) {
+        if (stop.stop_requested()) {
             errno = ECANCELED;
             return -1;
         }
@@ -114,10 +116,11 @@ int openDirectly(const std::filesystem::path& path, const std::atomic<bool>* sto
     }
 }
 
-// Waits until the pipe takes more; false with errno ECANCELED once the flag is set.
-bool waitForRoom(int fd, const std::atomic<bool>& stop) {
+// Waits until the pipe or socket takes more; false with errno ECANCELED once a stop is
+// requested.
+bool waitForRoom(int fd, const std::stop_token& stop) {
     pollfd pipe{fd, POLLOUT, 0};
-    while (!stop.load(std::memory_order_relaxed)) {
+    while (!stop.stop_requested()) {
         if (::poll(&pipe, 1, kPipeWaitMs) != 0) {
             return true;  // room, or an error that the next write reports
         }
@@ -151,12 +154,14 @@ Status AtomicFile::openResolved(const std::string& shown) {
         }
         file = fd;
         direct = true;
+        isSocket = true;
         return Status::success();
     }
     if (exists && (!S_ISREG(existing.st_mode) || magic)) {
         // Also a file that /proc leads to without a name to replace it by: a deleted one.
         // A device or a pipe takes the text as it comes; there is nothing to replace.
-        int const fd = openDirectly(resolved, S_ISFIFO(existing.st_mode) ? stop : nullptr);
+        int const fd =
+            openDirectly(resolved, S_ISFIFO(existing.st_mode) ? stop : std::stop_token());
         if (fd < 0) {
             return failure(errno);
         }
@@ -256,15 +261,20 @@ Status AtomicFile::write(std::string_view bytes) {
     if (failedWith != 0) {
         return failure(failedWith);
     }
+    int const fd = static_cast<int>(file);
+    bool const givingUp = stop.stop_possible();
     while (!bytes.empty()) {
-        auto const written = ::write(static_cast<int>(file), bytes.data(), bytes.size());
+        // A socket is shared with whoever else writes to that descriptor: it stays blocking
+        // for them, and only these writes do not block.
+        auto const written = isSocket && givingUp
+                                 ? ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT)
+                                 : ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            // Only a pipe opened to be given up on is non-blocking.
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && stop &&
-                waitForRoom(static_cast<int>(file), *stop)) {
+            // Only a pipe or a socket written to be given up on does not block.
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && givingUp && waitForRoom(fd, stop)) {
                 continue;
             }
             failedWith = errno;

@@ -22,12 +22,12 @@ Error outOfMemory() {
 // Hands the text to `take` a block at a time, as the stores keep it (UTF-16 or bytes),
 // and reports `progress(units done)`, up to a cancel or a failure.
 template <typename Progress, typename Take>
-WrittenSnapshot inBlocks(const TextSnapshot& text, SaveControl& control, Progress progress,
+WrittenSnapshot inBlocks(const TextSnapshot& text, TaskControl& control, Progress progress,
                          Take take) {
     std::size_t done = 0;
     for (auto stretch : text.stretches()) {
         while (stretch.length > 0) {
-            if (control.cancelled.load(std::memory_order_relaxed)) {
+            if (control.stopRequested()) {
                 return {Status::success(), true};
             }
             auto const count = std::min(stretch.length, kBlockUnits);
@@ -36,14 +36,14 @@ WrittenSnapshot inBlocks(const TextSnapshot& text, SaveControl& control, Progres
             }
             stretch = stretch.sub(count, stretch.length - count);
             done += count;
-            control.unitsDone.store(progress(done), std::memory_order_relaxed);
+            control.setUnitsDone(progress(done));
         }
     }
     return {Status::success(), false};
 }
 
 WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
-                               SaveControl& control) {
+                               TaskControl& control) {
     auto const buffer = std::make_unique<char[]>(TextEncoder::kBytesPerUnit * kBlockUnits +
                                                  TextEncoder::kFinishBytes);
     TextEncoder encoder(format);
@@ -77,7 +77,7 @@ WrittenSnapshot writePlainText(const TextSnapshot& text, SaveFormat format, Atom
 // content.xml is made a block at a time and deflated as it comes; the zip gives its sizes
 // after the data, so one pass does, and memory stays a block, whatever the size.
 WrittenSnapshot writeOpenDocument(const TextSnapshot& text, AtomicFile& file,
-                                  SaveControl& control) {
+                                  TaskControl& control) {
     ZipWriter zip([&file](std::string_view bytes) { return file.write(bytes); });
     if (auto status = beginOpenDocument(zip, contentXmlSizeAtMost(text.size())); !status) {
         return {std::move(status), false};
@@ -125,7 +125,7 @@ std::size_t countUnsavable(const TextSnapshot& text, SaveFormat format) {
 }
 
 WrittenSnapshot writeSnapshot(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
-                              SaveControl& control) {
+                              TaskControl& control) {
     try {
         if (format == SaveFormat::OpenDocument) {
             return writeOpenDocument(text, file, control);

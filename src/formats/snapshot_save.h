@@ -1,20 +1,14 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 
 #include "base/atomic_file.h"
 #include "base/error.h"
+#include "base/task_control.h"
 #include "formats/text_encoding.h"
 #include "text/text_snapshot.h"
 
 namespace lumvex {
-
-// What a save on another thread shares with the thread that started it.
-struct SaveControl {
-    std::atomic<std::size_t> unitsDone{0};  // how much of the snapshot is written
-    std::atomic<bool> cancelled{false};     // set to stop at the next block
-};
 
 struct WrittenSnapshot {
     Status status;
@@ -26,10 +20,10 @@ struct WrittenSnapshot {
 std::size_t countUnsavable(const TextSnapshot& text, SaveFormat format);
 
 // Writes the snapshot in `format` to `file`, which is open, in blocks of a few megabytes:
-// large writes, and a cancel or a progress report is never more than a block away. Does
-// not commit; a caller that drops the file after a failure or a cancel keeps what stood
-// there before.
+// large writes, and a stop request or a progress report is never more than a block away.
+// `control` counts the units of the snapshot written. Does not commit; a caller that drops
+// the file after a failure or a stop keeps what stood there before.
 WrittenSnapshot writeSnapshot(const TextSnapshot& text, SaveFormat format, AtomicFile& file,
-                              SaveControl& control);
+                              TaskControl& control);
 
 }  // namespace lumvex

@@ -209,21 +209,21 @@ class Search {
     std::vector<std::uint8_t> byteWindow;
 };
 
-void advance(SearchControl* control, std::size_t units) {
+void advance(TaskControl* control, std::size_t units) {
     if (control) {
-        control->unitsDone.fetch_add(units, std::memory_order_relaxed);
+        control->addUnitsDone(units);
     }
 }
 
-bool stopped(const SearchControl* control) {
-    return control && control->stopped();
+bool stopped(const TaskControl* control) {
+    return control && control->stopRequested();
 }
 
 // Calls `found` for each match that starts at `from` or later, in order, until it says
 // to stop or the search is cancelled.
 template <typename Source, typename Found>
 void forwardMatches(Search<Source>& search, const Source& text, std::size_t from,
-                    SearchControl* control, Found found) {
+                    TaskControl* control, Found found) {
     auto const m = search.length();
     auto const size = text.size();
     auto first = from;
@@ -252,7 +252,7 @@ void forwardMatches(Search<Source>& search, const Source& text, std::size_t from
 
 template <typename Source>
 std::optional<std::size_t> findIn(const Source& text, std::u16string_view needle, std::size_t from,
-                                  const SearchOptions& options, SearchControl* control) {
+                                  const SearchOptions& options, TaskControl* control) {
     auto const size = text.size();
     if (needle.empty() || needle.size() > size) {
         return std::nullopt;
@@ -290,7 +290,7 @@ std::optional<std::size_t> findIn(const Source& text, std::u16string_view needle
 
 template <typename Source>
 std::vector<std::size_t> findAllIn(const Source& text, std::u16string_view needle,
-                                   const SearchOptions& options, SearchControl* control) {
+                                   const SearchOptions& options, TaskControl* control) {
     std::vector<std::size_t> matches;
     if (needle.empty() || needle.size() > text.size()) {
         return matches;
@@ -320,7 +320,7 @@ std::optional<std::size_t> findText(const TextBuffer& text, std::u16string_view 
 
 std::optional<std::size_t> findText(const TextSnapshot& text, std::u16string_view needle,
                                     std::size_t from, const SearchOptions& options,
-                                    SearchControl* control) {
+                                    TaskControl* control) {
     return findIn(text, needle, from, options, control);
 }
 
@@ -341,13 +341,13 @@ std::vector<std::size_t> findAll(const TextBuffer& text, std::u16string_view nee
 }
 
 std::vector<std::size_t> findAll(const TextSnapshot& text, std::u16string_view needle,
-                                 const SearchOptions& options, SearchControl* control) {
+                                 const SearchOptions& options, TaskControl* control) {
     return findAllIn(text, needle, options, control);
 }
 
 ReplacedText replaceAllIn(const TextSnapshot& text, std::u16string_view needle,
                           std::u16string_view with, const SearchOptions& options,
-                          SearchControl* control) {
+                          TaskControl* control) {
     auto const matches = findAll(text, needle, options, control);
     if (matches.empty()) {
         return {};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <bitset>
 #include <cstddef>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/task_control.h"
 #include "text/text_buffer.h"
 #include "text/text_snapshot.h"
 
@@ -32,21 +32,18 @@ struct SearchOptions {
     const CharacterClasses* classes = nullptr;  // `basicCharacterClasses` when none
 };
 
-// What a search on another thread shares with the thread that started it.
-struct SearchControl {
-    std::atomic<std::size_t> unitsDone{0};  // units searched (and written, for replacing)
-    std::atomic<bool> cancelled{false};     // set to stop within a window of the text
-    bool stopped() const { return cancelled.load(std::memory_order_relaxed); }
-};
+// A search on a snapshot may run on another thread with a `TaskControl`: it counts there
+// the units it has looked at (and, replacing, those it has written), and stops within a
+// window of the text once asked to.
 
 // The next match of `needle`: forward, the first that starts at `from` or later;
-// backward, the last that ends at `from` or earlier. No wrapping around. A cancelled
+// backward, the last that ends at `from` or earlier. No wrapping around. A stopped
 // search finds nothing.
 std::optional<std::size_t> findText(const TextBuffer& text, std::u16string_view needle,
                                     std::size_t from, const SearchOptions& options);
 std::optional<std::size_t> findText(const TextSnapshot& text, std::u16string_view needle,
                                     std::size_t from, const SearchOptions& options,
-                                    SearchControl* control = nullptr);
+                                    TaskControl* control = nullptr);
 
 // Whether a match of `needle` starts at `at`.
 bool matchesAt(const TextBuffer& text, std::u16string_view needle, std::size_t at,
@@ -56,11 +53,11 @@ bool matchesAt(const TextBuffer& text, std::u16string_view needle, std::size_t a
 std::vector<std::size_t> findAll(const TextBuffer& text, std::u16string_view needle,
                                  const SearchOptions& options);
 std::vector<std::size_t> findAll(const TextSnapshot& text, std::u16string_view needle,
-                                 const SearchOptions& options, SearchControl* control = nullptr);
+                                 const SearchOptions& options, TaskControl* control = nullptr);
 
 // The text of a snapshot with every match replaced, made in one pass into a store of its
 // own, on any thread: `TextBuffer::replaceWhole` then puts it in place of the text the
-// snapshot was taken of. No store when there is no match or the search was cancelled.
+// snapshot was taken of. No store when there is no match or the search was stopped.
 // Throws `std::bad_alloc`.
 struct ReplacedText {
     std::size_t count = 0;
@@ -68,7 +65,7 @@ struct ReplacedText {
 };
 ReplacedText replaceAllIn(const TextSnapshot& text, std::u16string_view needle,
                           std::u16string_view with, const SearchOptions& options,
-                          SearchControl* control = nullptr);
+                          TaskControl* control = nullptr);
 
 // "Alle ersetzen": every match replaced in one pass, as one step to undo. Gives the
 // number of replacements, or the error that left the text unchanged.

@@ -331,14 +331,14 @@ TEST(OpenDocument, SavedSnapshotEqualsTheFileMadeInMemory) {
     auto const path = folder / "s.odt";
     AtomicFile file(path);
     ASSERT_TRUE(file.open());
-    SaveControl control;
+    TaskControl control;
     auto const written =
         writeSnapshot(TextSnapshot(stretches, {}), SaveFormat::OpenDocument, file, control);
     ASSERT_TRUE(written.status);
     ASSERT_FALSE(written.cancelled);
     ASSERT_TRUE(file.commit());
     EXPECT_TRUE(readAll(path) == openDocumentFile(joined));
-    EXPECT_EQ(control.unitsDone.load(), joined.size());
+    EXPECT_EQ(control.unitsDone(), joined.size());
     std::filesystem::remove_all(folder);
 }
 
@@ -374,11 +374,11 @@ TEST(SnapshotSave, BytesAndUnitsSaveAsTheJoinedText) {
         auto const path = folder / "t.txt";
         AtomicFile file(path);
         ASSERT_TRUE(file.open());
-        SaveControl control;
+        TaskControl control;
         ASSERT_TRUE(writeSnapshot(snapshot, format, file, control).status);
         ASSERT_TRUE(file.commit());
         EXPECT_TRUE(readAll(path) == encodeForSave(joined, format));
-        EXPECT_EQ(control.unitsDone.load(), joined.size());
+        EXPECT_EQ(control.unitsDone(), joined.size());
     }
     std::filesystem::remove_all(folder);
 }
@@ -408,7 +408,7 @@ TEST(OpenDocument, LargeTextIsDeflatedAndReadsBack) {
     auto const path = folder / "gross.odt";
     AtomicFile file(path);
     ASSERT_TRUE(file.open());
-    SaveControl control;
+    TaskControl control;
     ASSERT_TRUE(
         writeSnapshot(TextSnapshot(stretches, {}), SaveFormat::OpenDocument, file, control).status);
     ASSERT_TRUE(file.commit());
@@ -417,7 +417,7 @@ TEST(OpenDocument, LargeTextIsDeflatedAndReadsBack) {
     auto const entries = readZip(saved);
     EXPECT_TRUE(entries.at("content.xml") == expected) << "content.xml differs";
     EXPECT_LT(saved.size(), expected.size() / 3);
-    EXPECT_EQ(control.unitsDone.load(), text.size());
+    EXPECT_EQ(control.unitsDone(), text.size());
 }
 
 // The office suite opens what the save writes, a content.xml of more than one of the

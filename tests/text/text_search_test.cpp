@@ -86,9 +86,9 @@ TEST(TextSearch, FindsAcrossPiecesAndWindows) {
 
     // A snapshot reads the same pieces, and a search in it counts what it has looked at.
     auto const snapshot = buffer.snapshot();
-    SearchControl control;
+    TaskControl control;
     EXPECT_EQ(findAll(snapshot, u"wORT", {.matchCase = false}, &control), expected);
-    EXPECT_EQ(control.unitsDone.load(), text.size() - 3);  // every start a match can have
+    EXPECT_EQ(control.unitsDone(), text.size() - 3);  // every start a match can have
     EXPECT_EQ(findText(snapshot, u"Wort", expected[2], {.backward = true}), expected[1]);
     EXPECT_EQ(findText(snapshot, u"Wort", expected[2] + 1, {}), expected[3]);
     for (auto const at : expected) {
@@ -117,8 +117,8 @@ TEST(TextSearch, SnapshotSearchesTheTextItWasTakenOf) {
     ASSERT_TRUE(buffer.undo(restored));
     expectSame(buffer, u"vier zwei zwei drei zwei", 1);
 
-    SearchControl cancelled;
-    cancelled.cancelled = true;
+    TaskControl cancelled;
+    cancelled.requestStop();
     EXPECT_EQ(findText(snapshot, u"zwei", 0, {}, &cancelled), std::nullopt);
     EXPECT_EQ(findText(snapshot, u"zwei", 19, {.backward = true}, &cancelled), std::nullopt);
     EXPECT_TRUE(findAll(snapshot, u"zwei", {}, &cancelled).empty());

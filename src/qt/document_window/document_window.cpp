@@ -45,29 +45,31 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
     createActions();
     // The status bar is shared: passing notes on the left (showMessage), lasting parts
     // such as the cursor's place on the right.
-    scanEnd = new StatusNote(this);
-    statusBar()->addWidget(scanEnd, 1);
-    progress = new TaskProgress(
+    scanEndNote = new StatusNote(this);
+    statusBar()->addWidget(scanEndNote, 1);
+    savingProgress = new TaskProgress(
         {QStringLiteral("Speichern …"), QStringLiteral("Fortschritt beim Speichern"),
          QStringLiteral("Speichern abbrechen; die bisherige Datei "
                         "bleibt unverändert")},
         this);
-    statusBar()->addPermanentWidget(progress);
-    progress->coverWhileShown(scanEnd);
-    searchBar =
+    statusBar()->addPermanentWidget(savingProgress);
+    savingProgress->coverWhileShown(scanEndNote);
+    savingProgress->returnFocusTo(view);
+    searchingProgress =
         new TaskProgress({QStringLiteral("Suchen …"), QStringLiteral("Fortschritt beim Suchen"),
                           QStringLiteral("Suche abbrechen; der Text und der Cursor "
                                          "bleiben, wie sie waren")},
                          this);
-    searchBar->coverWhileShown(scanEnd);
-    statusBar()->addPermanentWidget(searchBar);
+    searchingProgress->coverWhileShown(scanEndNote);
+    searchingProgress->returnFocusTo(view);
+    statusBar()->addPermanentWidget(searchingProgress);
     auto* position = new CursorPositionButton(*view, this);
     statusBar()->addPermanentWidget(position);
     // The status bar keeps the height it has while a save shows its progress: a view
     // that changed height would lay out all its rows again, in the middle of the save.
-    progress->show();
+    savingProgress->show();
     statusBar()->setMinimumHeight(statusBar()->sizeHint().height());
-    progress->hide();
+    savingProgress->hide();
     connect(position, &QToolButton::clicked, this, &DocumentWindow::gotoLine);
     updateTitle();
     resize(800, 600);
@@ -78,10 +80,11 @@ DocumentWindow::DocumentWindow(const QString& name, QWidget* parent)
         [this](const QString& message) { dialogs->showError(message); }, Qt::QueuedConnection);
 }
 
-// A search that runs stops before the window's parts go. The view reads the text until
-// it goes: it goes first, not with the other children after the text is gone.
+// A search or a save that runs stops before the window's parts go. The view reads the
+// text until it goes: it goes first, not with the other children after the text is gone.
 DocumentWindow::~DocumentWindow() {
     delete searching;
+    delete saving;
     delete view;
 }
 
@@ -125,11 +128,11 @@ void DocumentWindow::reveal(TextBuffer loaded, bool scannedText) {
 }
 
 void DocumentWindow::showScanNote(const QString& text) {
-    scanEnd->setNote(text);
+    scanEndNote->setNote(text);
 }
 
 QString DocumentWindow::scanNote() const {
-    return scanEnd->text();
+    return scanEndNote->text();
 }
 
 void DocumentWindow::offerSalvage(std::function<void()> salvage) {
@@ -266,12 +269,10 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
     connect(saving, &BackgroundSave::unsavableFound, this, [this](std::size_t count) {
         saving->answer(dialogs->confirmLossySave(count, saving->target().format));
     });
-    connect(saving, &BackgroundSave::finished, this, &DocumentWindow::finishSave);
+    connect(&saving->task(), &BackgroundTask::finished, this, &DocumentWindow::finishSave);
     saveAction->setEnabled(false);
     saveAsAction->setEnabled(false);
-    auto* running = saving;
-    progress->follow(
-        running, [running] { return running->progress(); }, [running] { running->cancel(); });
+    savingProgress->follow(saving->task());
     saving->start();
     return true;
 }
@@ -279,11 +280,7 @@ bool DocumentWindow::saveTo(const SaveTarget& where) {
 void DocumentWindow::finishSave() {
     auto* const done = std::exchange(saving, nullptr);
     done->deleteLater();
-    bool const refocus = progress->cancelButton().hasFocus();
-    progress->stop();
-    if (refocus) {
-        view->setFocus();
-    }
+    savingProgress->stop();
     saveAction->setEnabled(true);
     saveAsAction->setEnabled(true);
     bool const saved = done->outcome() == BackgroundSave::Outcome::Saved;
@@ -338,7 +335,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
     // A save that runs finishes (or fails, or is cancelled) before the window goes.
     if (saving) {
         closeAfterSave = true;
-        progress->setNote(
+        savingProgress->setNote(
             QStringLiteral("Das Fenster wird geschlossen, sobald das Speichern beendet ist."));
         return;
     }

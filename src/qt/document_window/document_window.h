@@ -58,12 +58,12 @@ class DocumentWindow : public QMainWindow {
     // failed. False when nothing was started: another save is running, or no memory.
     bool saveTo(const SaveTarget& target);
     bool isSaving() const { return saving != nullptr; }
-    TaskProgress& saveProgress() { return *progress; }
+    TaskProgress& saveProgress() { return *savingProgress; }
 
     // A search or "Alle ersetzen" running in the background, after the window has waited
     // `patience` for it (a moment: less than a person notices; 0 waits not at all).
     bool isSearching() const { return searching != nullptr; }
-    TaskProgress& searchProgress() { return *searchBar; }
+    TaskProgress& searchProgress() { return *searchingProgress; }
     void setSearchPatience(std::chrono::milliseconds patience) { searchPatience = patience; }
 
   signals:
@@ -112,13 +112,13 @@ class DocumentWindow : public QMainWindow {
     bool hasFile = false;
     EditState stateBeingSaved = 0;  // the text's state when the running save took its snapshot
     BackgroundSave* saving = nullptr;
-    TaskProgress* progress = nullptr;
+    TaskProgress* savingProgress = nullptr;  // in the status bar, while `saving` runs
     BackgroundSearch* searching = nullptr;
-    TaskProgress* searchBar = nullptr;
+    TaskProgress* searchingProgress = nullptr;  // in the status bar, while `searching` runs
     std::size_t searchVersion = 0;  // the text's version when the search took its snapshot
     std::chrono::milliseconds searchPatience{25};
-    StatusNote* scanEnd = nullptr;
-    bool closeAfterSave = false;  // the user closed the window while it was saving
+    StatusNote* scanEndNote = nullptr;  // how the scan that filled the document ended
+    bool closeAfterSave = false;        // the user closed the window while it was saving
     QAction* saveAction = nullptr;
     QAction* saveAsAction = nullptr;
     QAction* undoAction = nullptr;

@@ -110,38 +110,33 @@ void DocumentWindow::startSearch(const SearchRequest& request, BackgroundSearch:
     auto const from = request.options.backward ? view->selectionStart() : view->selectionEnd();
     searching = new BackgroundSearch(std::move(snapshot), request, kind, from, this);
     searchVersion = text.version();
-    connect(searching, &BackgroundSearch::finished, this, &DocumentWindow::finishSearch);
+    connect(&searching->task(), &BackgroundTask::finished, this, &DocumentWindow::finishSearch);
     searching->start();
-    if (searchPatience.count() > 0 && searching->finishWithin(searchPatience)) {
+    if (searchPatience.count() > 0 && searching->task().finishWithin(searchPatience)) {
         finishSearch();
         return;
     }
-    auto* running = searching;
-    searchBar->follow(
-        running, [running] { return running->progress(); }, [running] { running->cancel(); });
-    searchBar->setLabel(kind == BackgroundSearch::Kind::Find ? QStringLiteral("Suchen …")
-                                                             : QStringLiteral("Ersetzen …"));
+    searchingProgress->follow(searching->task());
+    searchingProgress->setLabel(kind == BackgroundSearch::Kind::Find
+                                    ? QStringLiteral("Suchen …")
+                                    : QStringLiteral("Ersetzen …"));
 }
 
 void DocumentWindow::dropSearch() {
     if (auto* const old = std::exchange(searching, nullptr)) {
-        old->disconnect(this);
-        old->cancel();
+        old->task().disconnect(this);
+        old->task().requestStop();
         old->deleteLater();
-        searchBar->stop();
+        searchingProgress->stop();
     }
 }
 
 void DocumentWindow::finishSearch() {
     auto* const done = std::exchange(searching, nullptr);
     done->deleteLater();
-    bool const refocus = searchBar->cancelButton().hasFocus();
-    searchBar->stop();
-    if (refocus) {
-        view->setFocus();
-    }
+    searchingProgress->stop();
     auto const request = done->request();
-    if (done->wasCancelled()) {
+    if (done->task().stopRequested()) {
         statusBar()->showMessage(QStringLiteral("Suche abgebrochen."), kNoteMilliseconds);
         return;
     }

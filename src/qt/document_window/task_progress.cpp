@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+
+#include "qt/document_window/background_task.h"
 
 namespace lumvex {
 namespace {
@@ -32,8 +35,8 @@ TaskProgress::TaskProgress(const Texts& texts, QWidget* parent)
     progress->setAccessibleName(texts.accessibleName);
     cancel->setToolTip(texts.cancelTip);
     connect(cancel, &QPushButton::clicked, this, [this] {
-        if (task && stopTask) {
-            stopTask();
+        if (task) {
+            task->requestStop();
         }
     });
     ticks.setInterval(kTickMs);
@@ -41,11 +44,8 @@ TaskProgress::TaskProgress(const Texts& texts, QWidget* parent)
     hide();
 }
 
-void TaskProgress::follow(QObject* running, std::function<double()> howFar,
-                          std::function<void()> cancelIt) {
-    task = running;
-    fraction = std::move(howFar);
-    stopTask = std::move(cancelIt);
+void TaskProgress::follow(BackgroundTask& running) {
+    task = &running;
     label->setText(text);
     progress->setValue(0);
     since.start();
@@ -59,8 +59,9 @@ void TaskProgress::setLabel(const QString& shown) {
 void TaskProgress::stop() {
     ticks.stop();
     task = nullptr;
-    fraction = nullptr;
-    stopTask = nullptr;
+    if (cancel->hasFocus() && focusAfter) {
+        focusAfter->setFocus();
+    }
     hide();
     if (covered) {
         covered->show();
@@ -85,7 +86,7 @@ void TaskProgress::update() {
     if (!task) {
         return;
     }
-    progress->setValue(static_cast<int>(std::min(fraction(), 1.0) * kSteps));
+    progress->setValue(static_cast<int>(std::min(task->progress(), 1.0) * kSteps));
     if (isHidden() && since.elapsed() >= kShowAfterMs) {
         appear();
     }

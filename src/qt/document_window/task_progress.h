@@ -4,13 +4,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace lumvex {
+
+class BackgroundTask;
 
 // Work that runs in a document window's background (a save, a search) in its status
 // bar: what it is, how far it is, and "Abbrechen". It appears only when the work takes
@@ -26,9 +27,9 @@ class TaskProgress final : public QWidget {
     };
     TaskProgress(const Texts& texts, QWidget* parent = nullptr);
 
-    // Follows `task` while it lives: `fraction` tells how far it is (0 to 1), `cancel`
-    // stops it. The label is the one given at construction until told otherwise.
-    void follow(QObject* task, std::function<double()> fraction, std::function<void()> cancel);
+    // Shows how far `task` is while it lives; "Abbrechen" asks it to stop. The label is
+    // the one given at construction until told otherwise.
+    void follow(BackgroundTask& task);
     void setLabel(const QString& text);
     void stop();
     // What the label says in place of its text until the work ends; shown at once.
@@ -36,6 +37,8 @@ class TaskProgress final : public QWidget {
     // A part of the status bar that gives its place while the progress shows, so that the
     // bar keeps its height instead of wrapping that part into more lines.
     void coverWhileShown(QWidget* part) { covered = part; }
+    // Where the keyboard goes when the work ends while "Abbrechen" has it.
+    void returnFocusTo(QWidget* widget) { focusAfter = widget; }
 
     QProgressBar& bar() { return *progress; }
     QPushButton& cancelButton() { return *cancel; }
@@ -48,10 +51,9 @@ class TaskProgress final : public QWidget {
     QLabel* label;
     QProgressBar* progress;
     QPushButton* cancel;
-    QPointer<QObject> task;
+    QPointer<BackgroundTask> task;
     QPointer<QWidget> covered;
-    std::function<double()> fraction;
-    std::function<void()> stopTask;
+    QPointer<QWidget> focusAfter;
     QTimer ticks;
     QElapsedTimer since;
 };

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -27,7 +28,12 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "hidden_document_window.h"
 #include "loaded_text.h"
@@ -105,6 +111,36 @@ class SlowReader {
     QTimer ticks;
     QByteArray bytes;
     int count = 0;
+};
+
+// Drains a pipe or a socket once `after` has passed, unless dropped before: a save that
+// was to stop without anyone reading still ends if it does not, and the test fails instead
+// of hanging. `open` gives the descriptor to read, which is closed here.
+class LateReader {
+  public:
+    LateReader(std::function<int()> open, std::chrono::milliseconds after)
+        : thread([open = std::move(open), after](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any never;
+              std::unique_lock lock(mutex);
+              never.wait_for(lock, stop, after, [] { return false; });
+              if (stop.stop_requested()) {
+                  return;
+              }
+              int const fd = open();
+              char chunk[65536];
+              pollfd ready{fd, POLLIN, 0};
+              QDeadlineTimer const enough(5000);
+              while (fd >= 0 && !enough.hasExpired()) {
+                  if (::poll(&ready, 1, 10) == 1) {
+                      static_cast<void>(::read(fd, chunk, sizeof chunk));
+                  }
+              }
+              ::close(fd);
+          }) {}
+
+  private:
+    std::jthread thread;
 };
 
 // The program that saves until a signal ends it, with its standard output read here. It is
@@ -826,6 +862,77 @@ class DocumentWindowTest : public QObject {
         }
         dialogs->saveChoice = SaveChoice::Discard;
         QVERIFY(window->close());
+    }
+
+    // A window that goes while it saves stops the save at once: it does not wait for a
+    // reader who never comes or never reads, for the answer to its question, or for the
+    // rest of a large file. What stood at the target stays, and no temporary file.
+    void droppedWindowStopsItsSave_data() {
+        QTest::addColumn<QString>("target");
+        for (auto const* target : {"pipe without a reader", "pipe whose reader reads nothing",
+                                   "socket whose reader reads nothing", "file", "question"}) {
+            QTest::newRow(target) << QString(target);
+        }
+    }
+
+    void droppedWindowStopsItsSave() {
+        QFETCH(QString, target);
+        QTemporaryDir here;
+        auto path = here.filePath("kept.txt");
+        QByteArray const earlier("earlier");
+        int idleReader = -1;
+        int writingEnd = -1;
+        std::function<int()> readerLater;
+        if (target.startsWith("pipe")) {
+            path = here.filePath("pipe");
+            auto const fifo = QFile::encodeName(path);
+            QVERIFY(::mkfifo(fifo, 0600) == 0);
+            if (target.contains("reads nothing")) {
+                idleReader = ::open(fifo, O_RDONLY | O_NONBLOCK);
+            }
+            readerLater = [fifo] { return ::open(fifo, O_RDONLY | O_NONBLOCK); };
+        } else if (target.startsWith("socket")) {
+            int ends[2] = {-1, -1};
+            QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0);
+            path = QString("/proc/self/fd/%1").arg(ends[0]);  // as "/dev/stdout" can be
+            idleReader = ends[1];
+            writingEnd = ends[0];
+            readerLater = [reading = ends[1]] { return ::dup(reading); };
+        } else {
+            writeFile(path, earlier);
+        }
+        LateReader const rescue(
+            readerLater ? readerLater : [] { return -1; }, std::chrono::seconds(10));
+        if (target == "question") {
+            // Windows-1252 lacks it: the save waits for the window to ask.
+            openDocument(u"\U0001F600");
+            QVERIFY(window->saveTo({path.toStdString(), SaveFormat::AnsiText}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // no events: unasked
+        } else {
+            openDocument(std::u16string(std::size_t{32} << 20, u'x'));
+            QVERIFY(window->saveTo({path.toStdString(), SaveFormat::Utf8Text}));
+            if (readerLater) {
+                QTest::qWait(200);  // waiting for the reader, or for room
+            } else {
+                // Writing: the temporary file is there, and the save takes far longer than
+                // a look at the folder.
+                QDeadlineTimer const patience(60000);
+                while (temporaryFiles(here.path()).isEmpty() && !patience.hasExpired()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        }
+        QVERIFY(window->isSaving());
+        QElapsedTimer took;
+        took.start();
+        delete window.data();
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString("%1 ms").arg(took.elapsed())));
+        ::close(idleReader);
+        ::close(writingEnd);
+        if (!readerLater) {
+            QCOMPARE(readFile(path), earlier);
+        }
+        QCOMPARE(temporaryFiles(here.path()), QStringList());
     }
 
     // A save does not take lines from the text: the status bar keeps its height while the
