@@ -2,55 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
-#include "base/error.h"
-#include "recovery/recovered_text.h"
+#include "recovery/text_lines.h"
 
 namespace lumvex::recovery {
-
-// Writes text a unit at a time as lines for `RecoveredText`. Between two pieces of text
-// stands the strongest separator asked for since the first (a space, a tab or a line
-// break); separators at a line's start and end are left out, so no line is empty.
-class TextLines {
-  public:
-    enum Separator : std::uint8_t { kNone, kSpace, kTab, kLine };
-
-    explicit TextLines(RecoveredText& out);
-    TextLines(const TextLines&) = delete;
-    TextLines& operator=(const TextLines&) = delete;
-
-    void put(char16_t unit) {
-        if (pendingSeparator != kNone) {
-            putSeparator();
-        }
-        buffer[used++] = unit;
-        lineOpen = true;
-        if (used == kCapacity) {
-            flushBuffer();
-        }
-    }
-    void separate(Separator separator) {
-        if (separator > pendingSeparator) {
-            pendingSeparator = separator;
-        }
-    }
-    // Ends the open line and passes everything on; returns the first failed write.
-    Status flush();
-
-  private:
-    static constexpr std::size_t kCapacity = 8192;
-    void putSeparator();
-    void flushBuffer();
-
-    RecoveredText& out;
-    std::unique_ptr<char16_t[]> buffer;
-    std::size_t used = 0;
-    Separator pendingSeparator = kNone;
-    bool lineOpen = false;
-    Status status;
-};
 
 // The kinds of markup that hold a document's text, by the zip member they come from.
 enum class MarkupKind : std::uint8_t {
