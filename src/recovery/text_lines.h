@@ -32,6 +32,12 @@ class TextLines {
             flushBuffer();
         }
     }
+    // Printable ASCII as it stands.
+    void put(std::string_view ascii);
+    // A character of the text: a tab as a tab; another control, and a space where white
+    // space collapses, as a space between words; a code point beyond the BMP as a surrogate
+    // pair; a surrogate or what is no code point not at all.
+    void putCharacter(char32_t code, bool spacesCollapse);
     void separate(Separator separator) {
         if (separator > pendingSeparator) {
             pendingSeparator = separator;
