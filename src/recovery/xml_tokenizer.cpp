@@ -97,26 +97,17 @@ void XmlTokenizer::endReference() {
 // Comments, instructions, declarations and CDATA sections up to their end, or up to a
 // character of a CDATA section's text.
 XmlTokenizer::Byte XmlTokenizer::readSection(Byte p, Byte end) {
-    while (p < end && token.kind == XmlToken::kNone) {
-        switch (state) {
-            case State::Declaration:
-                p = declaration(p);
-                break;
-            case State::DeclarationOpen:
-                p = declarationOpen(p);
-                break;
-            case State::Comment:
-            case State::Instruction:
-                p = section(p);
-                break;
-            case State::SectionOpen:
-                p = sectionOpen(p);
-                break;
-            case State::CData:
-                p = characterSection(p);
-                break;
-            default:
-                return p;
+    while (p < end && token.kind == XmlToken::kNone && state >= State::Comment) {
+        if (state == State::CData) {
+            p = characterSection(p);
+        } else if (state == State::Declaration) {
+            p = declaration(p);
+        } else if (state == State::DeclarationOpen) {
+            p = declarationOpen(p);
+        } else if (state == State::SectionOpen) {
+            p = sectionOpen(p);
+        } else {
+            p = section(p);  // a comment or an instruction
         }
     }
     return p;

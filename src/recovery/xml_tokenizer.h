@@ -90,7 +90,7 @@ class XmlTokenizer {
         TagBody,  // attributes, up to '>'
         AttributeName,
         AttributeValue,
-        // What is no tag.
+        // What is no tag, from here on.
         Comment,
         CData,
         Declaration,      // <!DOCTYPE …> and other <!…>, up to its '>'
@@ -253,25 +253,17 @@ inline XmlTokenizer::Byte XmlTokenizer::passOver(Byte p, Byte end) {
 
 // A tag up to its end, or as far as the input goes.
 inline XmlTokenizer::Byte XmlTokenizer::readTag(Byte p, Byte end) {
-    while (p < end) {
-        switch (state) {
-            case State::TagOpen:
-                p = tagOpen(p);
-                break;
-            case State::TagName:
-                p = readTagName(p, end);
-                break;
-            case State::TagBody:
-                p = tagBody(p, end);
-                break;
-            case State::AttributeName:
-                p = readAttributeName(p, end);
-                break;
-            case State::AttributeValue:
-                p = readAttributeValue(p, end);
-                break;
-            default:
-                return p;  // the tag ended, or was none
+    while (p < end && state >= State::TagOpen && state <= State::AttributeValue) {
+        if (state == State::TagBody) {
+            p = tagBody(p, end);
+        } else if (state == State::AttributeName) {
+            p = readAttributeName(p, end);
+        } else if (state == State::AttributeValue) {
+            p = readAttributeValue(p, end);
+        } else if (state == State::TagName) {
+            p = readTagName(p, end);
+        } else {
+            p = tagOpen(p);
         }
     }
     return p;
