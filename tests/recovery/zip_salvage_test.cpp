@@ -118,6 +118,13 @@ TEST(MarkupText, TakesTheTextOutOfEachKindOfMember) {
                   "<table:table-cell/><table:table-cell><text:p>3</text:p></table:table-cell>"
                   "</table:table-row><text:p><text:s text:c=\"999999999\"/></text:p>",
                   u"Kopf\na b   c\td\ne\nWort Fußnote\nweiter\n1 2\t3\n"},
+             Case{"OpenDocument: no tracked deletion, nor an annotation's author and date",
+                  OpenDocument,
+                  "<text:tracked-changes><text:changed-region><text:deletion><text:p>weg"
+                  "</text:p></text:deletion></text:changed-region></text:tracked-changes>"
+                  "<text:p>Satz<office:annotation><dc:creator>Anna</dc:creator><dc:date>2024"
+                  "</dc:date><text:p>Notiz</text:p></office:annotation> Ende</text:p>",
+                  u"Satz Notiz\nEnde\n"},
          }) {
         for (std::size_t piece : {std::size_t(1), std::size_t(3), c.xml.size()}) {
             auto const got = markupText(c.kind, c.xml, piece);
