@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "kernels/salvage_kernels.h"
 #include "recovery/recovered_text.h"
 #include "recovery/text_emitter.h"
 
@@ -54,11 +55,11 @@ class RunFinder {
 
     // Bytes a long run may span before it is written out in part; small in tests.
     void setKeptBytesForTesting(std::size_t bytes) { keepLimit = bytes; }
-    // Every chunk classified in full, every run counted to its end, and without AVX2: the
-    // plain way, to compare with.
+    // Every chunk classified in full, every run counted to its end, and by the plain
+    // kernels: the plain way, to compare with.
     void setPlainForTesting() {
         skipping = false;
-        vectors = false;
+        kernels = &plainSalvageKernels();
         countInFull = true;
     }
 
@@ -102,8 +103,8 @@ class RunFinder {
     std::int64_t checkedUpTo = 0;  // where `keepWithinLimit` last looked
     std::int64_t partStart = 0;    // offset of the first byte after the last `endPart`
     bool skipping = true;          // chunks without a word are passed over
-    bool vectors;                  // AVX2 is there and used
-    bool countInFull = false;      // a 16-bit run is counted to its end, verdict or not
+    const SalvageKernels* kernels;
+    bool countInFull = false;  // a 16-bit run is counted to its end, verdict or not
     // Which bytes may be part of a word, for the chunk at `maybeAt` (file offset):
     // lowercase letters (8-bit) and units that may be letters (16-bit, by first byte).
     std::int64_t maybeAt = -1;
