@@ -291,9 +291,7 @@ std::size_t RunFinder::processChunk(std::size_t at, bool last) {
             // The text goes on, mostly, for many chunks more.
             std::size_t took = kChunk;
             if (active >= 0 && kernels->textChunk != nullptr && lanes[0].wordLength >= 2) {
-                while (filled - (at + took) > 2 * kChunk && textGoesOn(at + took, active)) {
-                    took += kChunk;
-                }
+                took += textAhead(at + took, active);
             }
             return took;
         }
@@ -384,31 +382,41 @@ unsigned RunFinder::lanesWithoutWord(std::size_t at) {
     return resting;
 }
 
-// For the chunk at `at`, after one in which only lane `active` was followed: whether the
-// same holds for it, told from the units of that lane. When they lie in the text ranges,
-// their high bytes are no lowercase letters, and neither is the byte before the first
-// of them, the high byte of a unit in the run; so no 8-bit word of two or more letters
-// starts in the chunk. A unit of the other 16-bit lane between two of them may be a
-// letter only where the low byte of the later one is a high byte `isOtherPageHighByte`
-// names; those after the chunk are looked at one by one.
-bool RunFinder::textGoesOn(std::size_t at, int active) {
-    const std::uint8_t* p = buffer.data() + at;
+// For the chunks from `at` on, after one in which only lane `active` was followed: how many
+// bytes of them the same holds for (while two chunks more are there), told chunk by chunk
+// from the units of that lane. When they lie in the text ranges, their high bytes are no
+// lowercase letters, and neither is the byte before the first of them, the high byte of
+// a unit in the run; so no 8-bit word of two or more letters starts in the chunk. A unit
+// of the other 16-bit lane between two of them may be a letter only where the low byte of
+// the later one is a high byte `isOtherPageHighByte` names; those after the chunk are
+// looked at one by one.
+std::size_t RunFinder::textAhead(std::size_t at, int active) {
+    // Fetched once: the loop runs for most of a 16-bit text.
+    auto const textChunk = kernels->textChunk;
     int const alignment = lanes[active].alignment;
-    std::uint32_t lowOnOtherPage = 0;
-    if (!kernels->textChunk(p + alignment, lowOnOtherPage)) {
-        return false;
+    std::size_t const wordLength = lanes[1].wordLength;
+    std::size_t took = 0;
+    for (; filled - (at + took) > 2 * kChunk; took += kChunk) {
+        const std::uint8_t* p = buffer.data() + at + took;
+        std::uint32_t lowOnOtherPage = 0;
+        if (!textChunk(p + alignment, lowOnOtherPage)) {
+            break;
+        }
+        // As `maybeLetters` tells for the unit that starts at byte j.
+        auto maybeAt = [p](std::size_t j) -> std::uint64_t {
+            return (p[j + 1] == 0 && p[j] >= 'A') || isOtherPageHighByte(p[j + 1]) ? 1 : 0;
+        };
+        // Bit k: the other lane's unit k, up to the two after the chunk that a word
+        // starting in it may reach.
+        std::uint64_t const maybe =
+            alignment == 0 ? (lowOnOtherPage >> 1) | (maybeAt(63) << 31) | (maybeAt(65) << 32) |
+                                 (maybeAt(67) << 33)
+                           : lowOnOtherPage | (maybeAt(64) << 32) | (maybeAt(66) << 33);
+        if ((rowsInto(maybe, 0, wordLength, 1) & 0xFFFFFFFF) != 0) {
+            break;
+        }
     }
-    // As `maybeLetters` tells for the unit that starts at byte j.
-    auto maybeAt = [p](std::size_t j) -> std::uint64_t {
-        return (p[j + 1] == 0 && p[j] >= 'A') || isOtherPageHighByte(p[j + 1]) ? 1 : 0;
-    };
-    // Bit k: the other lane's unit k, up to the two after the chunk that a word starting
-    // in it may reach.
-    std::uint64_t const maybe = alignment == 0
-                                    ? (lowOnOtherPage >> 1) | (maybeAt(63) << 31) |
-                                          (maybeAt(65) << 32) | (maybeAt(67) << 33)
-                                    : lowOnOtherPage | (maybeAt(64) << 32) | (maybeAt(66) << 33);
-    return (rowsInto(maybe, 0, lanes[1].wordLength, 1) & 0xFFFFFFFF) == 0;
+    return took;
 }
 
 bool RunFinder::inRunAt(const Lane& lane, std::int64_t offset) const {

@@ -76,7 +76,7 @@ class RunFinder {
     // Returns how many bytes it took: one chunk, or more of 16-bit text.
     std::size_t processChunk(std::size_t at, bool last);
     unsigned lanesWithoutWord(std::size_t at);
-    bool textGoesOn(std::size_t at, int active);
+    std::size_t textAhead(std::size_t at, int active);
     void followAgain(Lane& lane, std::int64_t chunkOffset);
     bool inRunAt(const Lane& lane, std::int64_t offset) const;
     void scanLane(Lane& lane, std::uint64_t inRun, std::uint64_t wordLetters,
