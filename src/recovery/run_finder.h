@@ -96,15 +96,15 @@ class RunFinder {
     TextEmitter emitter;
     std::unique_ptr<Lane[]> lanes;  // 8-bit, 16-bit even, 16-bit odd
     std::vector<std::uint8_t> buffer;
-    std::size_t filled = 0;        // bytes in `buffer`
-    std::size_t processed = 0;     // bytes of `buffer` whose chunks are done
-    std::int64_t bufferBase = 0;   // file offset of buffer[0]; always even
-    std::vector<Closed> closed;    // runs closed in the current chunk, to be written
-    std::int64_t checkedUpTo = 0;  // where `keepWithinLimit` last looked
-    std::int64_t partStart = 0;    // offset of the first byte after the last `endPart`
-    bool skipping = true;          // chunks without a word are passed over
-    const SalvageKernels* kernels;
-    bool countInFull = false;  // a 16-bit run is counted to its end, verdict or not
+    std::size_t filled = 0;         // bytes in `buffer`
+    std::size_t processed = 0;      // bytes of `buffer` whose chunks are done
+    std::int64_t bufferBase = 0;    // file offset of buffer[0]; always even
+    std::vector<Closed> closed;     // runs closed in the current chunk, to be written
+    std::int64_t checkedUpTo = 0;   // where `keepWithinLimit` last looked
+    std::int64_t partStart = 0;     // offset of the first byte after the last `endPart`
+    bool skipping = true;           // chunks without a word are passed over
+    const SalvageKernels* kernels;  // the fastest set, or the plain one to compare with
+    bool countInFull = false;       // a 16-bit run is counted to its end, verdict or not
     // Which bytes may be part of a word, for the chunk at `maybeAt` (file offset):
     // lowercase letters (8-bit) and units that may be letters (16-bit, by first byte).
     std::int64_t maybeAt = -1;
