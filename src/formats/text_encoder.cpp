@@ -9,10 +9,6 @@
 #include "kernels/text_kernels.h"
 #include "kernels/utf8_writer.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace lumvex {
 namespace {
 
@@ -27,31 +23,6 @@ const std::array<std::uint8_t, 65536>& ansiBytes() {
         return bytes;
     }();
     return table;
-}
-
-// How many of the leading units are no half of a surrogate pair: everything UTF-8 holds
-// without a second look.
-std::size_t surrogateFreeRun(const char16_t* in, std::size_t count) {
-    std::size_t done = 0;
-#if defined(__SSE2__)
-    auto const mask = _mm_set1_epi16(static_cast<short>(0xF800));
-    auto const surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-    while (done + 32 <= count) {
-        auto any = _mm_setzero_si128();
-        for (int k = 0; k < 4; ++k) {
-            auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 8 * k));
-            any = _mm_or_si128(any, _mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate));
-        }
-        if (_mm_movemask_epi8(any) != 0) {
-            break;
-        }
-        done += 32;
-    }
-#endif
-    while (done < count && (in[done] & 0xF800) != 0xD800) {
-        ++done;
-    }
-    return done;
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -105,7 +76,7 @@ char* TextEncoder::encodeUtf8(std::u16string_view text, char* out) {
     }
     while (i < count) {
         // Everything up to the next half of a surrogate pair in one go.
-        auto const plain = surrogateFreeRun(in + i, count - i);
+        auto const plain = surrogateFreeLength(in + i, count - i);
         out += writeUtf8(in + i, plain, out);
         i += plain;
         if (i == count) {
@@ -194,7 +165,7 @@ void UnsavableCounter::count(std::u16string_view text) {
     while (i < count) {
         // UTF-8 holds all but broken pairs, Windows-1252 all of ASCII; XML not even that.
         if (format == SaveFormat::Utf8Text) {
-            i += surrogateFreeRun(in + i, count - i);
+            i += surrogateFreeLength(in + i, count - i);
         } else if (format == SaveFormat::AnsiText) {
             i += asciiLength(in + i, count - i);
         }

@@ -324,6 +324,29 @@ std::size_t asciiLength(const char16_t* in, std::size_t count) {
     return leadingAscii<false>(in, count, nullptr);
 }
 
+std::size_t surrogateFreeLength(const char16_t* in, std::size_t count) {
+    std::size_t done = 0;
+#ifdef LUMVEX_UTF8_SSE2
+    auto const mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    auto const surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    while (done + 32 <= count) {
+        auto any = _mm_setzero_si128();
+        for (int k = 0; k < 4; ++k) {
+            auto const units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 8 * k));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate));
+        }
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+        done += 32;
+    }
+#endif
+    while (done < count && (in[done] & 0xF800) != 0xD800) {
+        ++done;
+    }
+    return done;
+}
+
 std::span<const Utf8WriterVariant> utf8Writers() {
     static const std::vector<Utf8WriterVariant> writers = allowedWriters();
     return writers;

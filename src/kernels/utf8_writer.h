@@ -33,6 +33,10 @@ std::size_t copyAscii(const char16_t* in, std::size_t count, char* out);
 // How many of the leading units of `in` are below U+0080, counted as `copyAscii` does.
 std::size_t asciiLength(const char16_t* in, std::size_t count);
 
+// How many of the leading units of `in` are no half of a surrogate pair: everything UTF-8
+// holds without a second look.
+std::size_t surrogateFreeLength(const char16_t* in, std::size_t count);
+
 // Writes the UTF-8 form of `count` UTF-16 units to `out`, which has room for `3 * count`
 // bytes, and returns how many bytes it wrote. Each unit is a character of its own: a
 // surrogate half comes out as the three bytes of its value, so callers that may hold

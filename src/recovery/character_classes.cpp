@@ -3,10 +3,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "kernels/processor.h"
-#include "kernels/text_ranges_avx2.h"
-#include "recovery/byte_masks_sse2.h"
-
 namespace lumvex::recovery {
 namespace {
 
@@ -35,7 +31,7 @@ constexpr std::uint8_t kLetterBits = kReadable | kLetter | kWordLetter;
 constexpr std::uint8_t kSpaceBits = kReadable | kSpace;
 
 std::array<std::uint8_t, 256> makeByteClasses() {
-    // The same set as `byteChunkBits` tests with vector compares: ranges and few singles.
+    // The same set as the salvage kernels' chunk masks: ranges and few singles.
     std::array<std::uint8_t, 256> table{};
     mark(table, {{0x09, 0x0A}, {0x0D, 0x0D}, {0x20, 0x20}, {0xA0, 0xA0}}, kSpaceBits);
     mark(table, {{0x21, 0x7E}, {0x80, 0x80}, {0x84, 0x85}, {0x91, 0x97}, {0xA1, 0xFE}}, kReadable);
@@ -100,52 +96,6 @@ std::array<std::uint8_t, 65536> makeUnitClasses() {
 }
 
 }  // namespace
-
-bool inTextRanges(char16_t unit) {
-    unsigned const u = unit;
-    return (u >= 0x0001 && u <= 0x036F) ||
-           (u >= 0x0384 && u <= 0x052F && u != 0x038B && u != 0x038D && u != 0x03A2) ||
-           (u >= 0x1E00 && u <= 0x1FBC) || (u >= 0x2000 && u <= 0x205F) ||
-           (u >= 0x20A0 && u <= 0x20C0);
-}
-
-bool unitsInTextRanges(const std::uint8_t* p) {
-#ifdef LUMVEX_RECOVERY_TEXT_RANGES_AVX2
-    if (useKernels(KernelLevel::Avx2)) {
-        return avx2::unitsInTextRanges(p);
-    }
-#endif
-    for (std::size_t i = 0; i < 64; i += 2) {
-        if (!inTextRanges(static_cast<char16_t>(p[i] | (p[i + 1] << 8)))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-ChunkBits byteChunkBits(const std::uint8_t* p) {
-    ChunkBits bits;
-#ifdef LUMVEX_RECOVERY_SSE2
-    using sse2::within;
-    for (std::size_t i = 0; i < 64; i += 16) {
-        __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        __m128i run = _mm_or_si128(within(v, 0x20, 0x7E), within(v, 0xA0, 0xFE));
-        run = _mm_or_si128(run, _mm_or_si128(within(v, 0x91, 0x97), within(v, 0x84, 0x85)));
-        run = _mm_or_si128(
-            run, _mm_or_si128(within(v, 0x09, 0x0A), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))));
-        run = _mm_or_si128(run, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x80))));
-        bits.inRun |= std::uint64_t(unsigned(_mm_movemask_epi8(run))) << i;
-        bits.word |= std::uint64_t(unsigned(_mm_movemask_epi8(within(v, 'a', 'z')))) << i;
-    }
-#else
-    auto const& table = byteClasses();
-    for (std::size_t i = 0; i < 64; ++i) {
-        bits.inRun |= std::uint64_t(table[p[i]] >> 7) << i;
-        bits.word |= std::uint64_t((table[p[i]] >> 6) & 1) << i;
-    }
-#endif
-    return bits;
-}
 
 const std::array<std::uint8_t, 256>& byteClasses() {
     static const auto table = makeByteClasses();

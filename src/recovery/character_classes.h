@@ -19,29 +19,13 @@ enum CharacterClass : std::uint8_t {
 // euro sign, the quotes, dashes, the bullet and the ellipsis. Left out are the rest of
 // 0x80..0x9F, rare in text and common in binary data, and 0xFF (ÿ), which fills unused
 // table entries. Words are lowercase ASCII: random bytes rarely give four of them in a
-// row, prose nearly always does.
+// row, prose nearly always does. The salvage kernels (kernels/salvage_kernels.h) test the
+// same sets with vector compares.
 const std::array<std::uint8_t, 256>& byteClasses();
-
-// For 64 bytes at `p`: bit i of `inRun` and `word` are the `kInRun` and `kWordLetter`
-// bits of byte i's class, found with vector compares where the processor has them.
-struct ChunkBits {
-    std::uint64_t inRun = 0;
-    std::uint64_t word = 0;
-};
-ChunkBits byteChunkBits(const std::uint8_t* p);
 
 // All 65536 UTF-16 units: letters, digits, marks, punctuation, symbols and spaces of
 // the Latin, Greek, Cyrillic, Armenian, Hebrew and Arabic scripts, plus tab, CR and LF;
 // the other C0 and the C1 controls are soft. Built once, on first use.
 const std::array<std::uint8_t, 65536>& unitClasses();
-
-// Whether `unit` lies where 16-bit text mostly does: U+0001..U+036F, Greek and Cyrillic
-// U+0384..U+052F but for its three unassigned units, U+1E00..U+1FBC, U+2000..U+205F and
-// U+20A0..U+20C0. Each such unit may stand in a run.
-bool inTextRanges(char16_t unit);
-
-// Whether all 32 little-endian units at `p` (64 bytes) are `inTextRanges`, by vector
-// compares where the processor has AVX2.
-bool unitsInTextRanges(const std::uint8_t* p);
 
 }  // namespace lumvex::recovery

@@ -4,21 +4,14 @@
 #include <bit>
 #include <cstring>
 
-#include "kernels/processor.h"
-#include "kernels/text_ranges_avx2.h"
-#include "recovery/byte_masks_sse2.h"
 #include "recovery/character_classes.h"
 #include "recovery/format_records.h"
 #include "recovery/number_table.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
-
 namespace lumvex::recovery {
 namespace {
 
-constexpr std::size_t kChunk = 64;  // bytes classified at once, one bit each
+constexpr std::size_t kChunk = kSalvageChunk;  // bytes classified at once, one bit each
 // Bytes after a chunk that must be there before it is classified: the records around a
 // run that closes in it are looked at (`isFormatRecord`) as far as the run's start and 72.
 constexpr std::size_t kLookahead = kChunk + 72;
@@ -56,12 +49,6 @@ std::uint64_t rowsInto(std::uint64_t bits, std::uint64_t next, std::size_t lengt
         rows &= (bits >> shift) | (next << (64 - shift));
     }
     return rows;
-}
-
-// High bytes of the units above U+00FF that `unitClasses` lets into a run:
-// U+0100..U+06FF and U+1E00..U+22FF.
-bool isOtherPageHighByte(std::uint8_t byte) {
-    return (byte >= 0x01 && byte <= 0x06) || (byte >= 0x1E && byte <= 0x22);
 }
 
 // Per 16-bit unit, whether it is readable, a letter and a space, as three 10-bit fields
@@ -109,207 +96,6 @@ std::uint32_t countUnits(const std::uint8_t* p, std::size_t count) {
     }
     return first + second + third + fourth;
 }
-
-struct HighByteBits {
-    std::uint64_t zero = 0;          // the byte is 0
-    std::uint64_t otherPage = 0;     // `isOtherPageHighByte`
-    std::uint64_t latin1Letter = 0;  // a letter of U+0000..U+00FF as a low byte
-};
-
-HighByteBits highByteChunkBits(const std::uint8_t* p) {
-    HighByteBits bits;
-#ifdef LUMVEX_RECOVERY_SSE2
-    using sse2::is;
-    using sse2::within;
-    for (std::size_t i = 0; i < kChunk; i += 16) {
-        __m128i const v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        bits.zero |= std::uint64_t(unsigned(_mm_movemask_epi8(is(v, 0)))) << i;
-        __m128i const other = _mm_or_si128(within(v, 0x01, 0x06), within(v, 0x1E, 0x22));
-        bits.otherPage |= std::uint64_t(unsigned(_mm_movemask_epi8(other))) << i;
-        __m128i letter = _mm_or_si128(within(v, 'A', 'Z'), within(v, 'a', 'z'));
-        letter = _mm_or_si128(letter, _mm_andnot_si128(_mm_or_si128(is(v, 0xD7), is(v, 0xF7)),
-                                                       within(v, 0xC0, 0xFF)));
-        letter =
-            _mm_or_si128(letter, _mm_or_si128(is(v, 0xAA), _mm_or_si128(is(v, 0xB5), is(v, 0xBA))));
-        bits.latin1Letter |= std::uint64_t(unsigned(_mm_movemask_epi8(letter))) << i;
-    }
-#else
-    auto const& units = unitClasses();
-    for (std::size_t i = 0; i < kChunk; ++i) {
-        bits.zero |= std::uint64_t(p[i] == 0) << i;
-        bits.otherPage |= std::uint64_t(isOtherPageHighByte(p[i])) << i;
-        bits.latin1Letter |= std::uint64_t((units[p[i]] & kWordLetter) != 0) << i;
-    }
-#endif
-    return bits;
-}
-
-// Bits 0, 2, 4, … of `bits` as bits 0, 1, 2, …
-std::uint64_t evenBits(std::uint64_t bits) {
-    bits &= 0x5555555555555555;
-    bits = (bits | (bits >> 1)) & 0x3333333333333333;
-    bits = (bits | (bits >> 2)) & 0x0F0F0F0F0F0F0F0F;
-    bits = (bits | (bits >> 4)) & 0x00FF00FF00FF00FF;
-    bits = (bits | (bits >> 8)) & 0x0000FFFF0000FFFF;
-    return (bits | (bits >> 16)) & 0x00000000FFFFFFFF;
-}
-
-// The bits of one chunk for the three lanes: bit i is the i-th byte (8-bit lane) or the
-// i-th unit (16-bit lanes) of the chunk. `evenOther` and `oddOther` mark the units of a
-// 16-bit lane above U+00FF on a page `isOtherPageHighByte` names: those are not in the
-// unit bits yet, the caller looks them up.
-struct ChunkMasks {
-    std::uint64_t byteRun = 0, byteWord = 0;
-    std::uint64_t evenRun = 0, evenWord = 0, evenOther = 0;
-    std::uint64_t oddRun = 0, oddWord = 0, oddOther = 0;
-};
-
-// With SSE2 or plain C++: one bit per byte position, then split into the two lanes.
-void chunkMasksPortable(const std::uint8_t* p, ChunkMasks& masks) {
-    auto const bytes = byteChunkBits(p);
-    auto const high = highByteChunkBits(p);
-    masks.byteRun = bytes.inRun;
-    masks.byteWord = bytes.word;
-    // Units of U+0000..U+00FF, the bulk of 16-bit text, come from compares on the low
-    // byte; the few others from the table.
-    std::uint64_t const nextZero = p[kChunk] == 0 ? std::uint64_t{1} << 63 : 0;
-    std::uint64_t const latin1 = (high.zero >> 1) | nextZero;
-    std::uint64_t const unitRun = latin1 & ~high.zero;
-    std::uint64_t const unitWord = latin1 & high.latin1Letter;
-    masks.evenRun = evenBits(unitRun);
-    masks.evenWord = evenBits(unitWord);
-    masks.oddRun = evenBits(unitRun >> 1);
-    masks.oddWord = evenBits(unitWord >> 1);
-    std::uint64_t const otherPage =
-        (high.otherPage >> 1) | (isOtherPageHighByte(p[kChunk]) ? std::uint64_t{1} << 63 : 0);
-    masks.evenOther = evenBits(otherPage);
-    masks.oddOther = evenBits(otherPage >> 1);
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LUMVEX_RECOVERY_AVX2 __attribute__((target("avx2")))
-
-LUMVEX_RECOVERY_AVX2 inline __m256i withinAvx2(__m256i v, int first, int last) {
-    __m256i const shifted = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(first)));
-    return _mm256_cmpeq_epi8(
-        _mm256_subs_epu8(shifted, _mm256_set1_epi8(static_cast<char>(last - first))),
-        _mm256_setzero_si256());
-}
-
-LUMVEX_RECOVERY_AVX2 inline __m256i isAvx2(__m256i v, int value) {
-    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(value)));
-}
-
-LUMVEX_RECOVERY_AVX2 inline std::uint64_t bitsAvx2(__m256i v) {
-    return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(v)));
-}
-
-// Even positions of each 16-byte half to its front, odd ones behind, then the halves
-// reordered: the mask of the result has the 16 even positions low, the 16 odd ones high.
-LUMVEX_RECOVERY_AVX2 inline std::uint32_t splitBitsAvx2(__m256i v) {
-    __m256i const order = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0,
-                                           2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-    __m256i const split = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, order), 0xD8);
-    return std::uint32_t(_mm256_movemask_epi8(split));
-}
-
-// All lanes at once, 32 bytes a step, where the processor has AVX2. The unit that starts
-// at byte j has its low byte in the load at `p` and its high byte in the load at `p + 1`.
-LUMVEX_RECOVERY_AVX2 void chunkMasksAvx2(const std::uint8_t* p, ChunkMasks& masks) {
-    masks = {};
-    for (std::size_t i = 0; i < kChunk; i += 32) {
-        __m256i const v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        __m256i const high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
-        __m256i run = _mm256_or_si256(withinAvx2(v, 0x20, 0x7E), withinAvx2(v, 0xA0, 0xFE));
-        run = _mm256_or_si256(
-            run, _mm256_or_si256(withinAvx2(v, 0x91, 0x97), withinAvx2(v, 0x84, 0x85)));
-        run = _mm256_or_si256(run, _mm256_or_si256(withinAvx2(v, 0x09, 0x0A), isAvx2(v, 0x0D)));
-        run = _mm256_or_si256(run, isAvx2(v, 0x80));
-        masks.byteRun |= bitsAvx2(run) << i;
-        __m256i const lower = withinAvx2(v, 'a', 'z');
-        masks.byteWord |= bitsAvx2(lower) << i;
-
-        __m256i const latin1 = isAvx2(high, 0);
-        __m256i const unitRun = _mm256_andnot_si256(isAvx2(v, 0), latin1);
-        __m256i letter = _mm256_or_si256(withinAvx2(v, 'A', 'Z'), lower);
-        letter = _mm256_or_si256(
-            letter, _mm256_andnot_si256(_mm256_or_si256(isAvx2(v, 0xD7), isAvx2(v, 0xF7)),
-                                        withinAvx2(v, 0xC0, 0xFF)));
-        letter = _mm256_or_si256(
-            letter,
-            _mm256_or_si256(isAvx2(v, 0xAA), _mm256_or_si256(isAvx2(v, 0xB5), isAvx2(v, 0xBA))));
-        __m256i const unitWord = _mm256_and_si256(latin1, letter);
-        std::uint32_t const run16 = splitBitsAvx2(unitRun);
-        std::uint32_t const word16 = splitBitsAvx2(unitWord);
-        masks.evenRun |= std::uint64_t(run16 & 0xFFFF) << (i / 2);
-        masks.oddRun |= std::uint64_t(run16 >> 16) << (i / 2);
-        masks.evenWord |= std::uint64_t(word16 & 0xFFFF) << (i / 2);
-        masks.oddWord |= std::uint64_t(word16 >> 16) << (i / 2);
-        std::uint32_t const other16 = splitBitsAvx2(
-            _mm256_or_si256(withinAvx2(high, 0x01, 0x06), withinAvx2(high, 0x1E, 0x22)));
-        masks.evenOther |= std::uint64_t(other16 & 0xFFFF) << (i / 2);
-        masks.oddOther |= std::uint64_t(other16 >> 16) << (i / 2);
-    }
-}
-
-bool haveAvx2() {
-    return useKernels(KernelLevel::Avx2);
-}
-#else
-void chunkMasksAvx2(const std::uint8_t*, ChunkMasks&) {}
-bool haveAvx2() {
-    return false;
-}
-#endif
-
-// For `lanesWithoutWord`: bit j of `lower` when byte j is a lowercase ASCII letter, of `unit`
-// when the unit that starts at byte j may be a letter. Reads one byte past the chunk.
-void maybeLettersPortable(const std::uint8_t* p, std::uint64_t& lower, std::uint64_t& unit) {
-    lower = unit = 0;
-    for (std::size_t j = 0; j < kChunk; ++j) {
-        lower |= std::uint64_t(p[j] >= 'a' && p[j] <= 'z') << j;
-        bool const maybe = (p[j + 1] == 0 && p[j] >= 'A') || isOtherPageHighByte(p[j + 1]);
-        unit |= std::uint64_t(maybe) << j;
-    }
-}
-
-#ifdef LUMVEX_RECOVERY_AVX2
-LUMVEX_RECOVERY_AVX2 void maybeLettersAvx2(const std::uint8_t* p, std::uint64_t& lower,
-                                           std::uint64_t& unit) {
-    lower = unit = 0;
-    for (std::size_t i = 0; i < kChunk; i += 32) {
-        __m256i const v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        __m256i const high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
-        lower |= bitsAvx2(withinAvx2(v, 'a', 'z')) << i;
-        __m256i const fromA = _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8('A')), v);
-        __m256i maybe = _mm256_and_si256(isAvx2(high, 0), fromA);
-        maybe = _mm256_or_si256(
-            maybe, _mm256_or_si256(withinAvx2(high, 0x01, 0x06), withinAvx2(high, 0x1E, 0x22)));
-        unit |= bitsAvx2(maybe) << i;
-    }
-}
-// Whether the 32 units at `p` all lie in the text ranges; and in `lowOnOtherPage`, bit k
-// when unit k's low byte is a high byte `isOtherPageHighByte` names.
-LUMVEX_RECOVERY_AVX2 bool textChunkAvx2(const std::uint8_t* p, std::uint32_t& lowOnOtherPage) {
-    __m256i on[2];
-    for (int half = 0; half < 2; ++half) {
-        __m256i const low =
-            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half)),
-                             _mm256_set1_epi16(0xFF));
-        on[half] =
-            _mm256_or_si256(avx2::within16(low, 0x01, 0x06), avx2::within16(low, 0x1E, 0x22));
-    }
-    // Packing interleaves the halves' 128-bit lanes; the permutation puts the units in order.
-    __m256i const bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(on[0], on[1]), 0xD8);
-    lowOnOtherPage = static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
-    return avx2::unitsInTextRanges(p);
-}
-#else
-void maybeLettersAvx2(const std::uint8_t*, std::uint64_t&, std::uint64_t&) {}
-bool textChunkAvx2(const std::uint8_t*, std::uint32_t&) {
-    return false;
-}
-#endif
 
 }  // namespace
 
@@ -372,7 +158,7 @@ RunFinder::RunFinder(RecoveredText& out, RecoveryOptions options)
       emitter(out),
       lanes(new Lane[3]),
       buffer(keepLimit + kBlock + 4 * kChunk),
-      vectors(haveAvx2()) {
+      kernels(&bestSalvageKernels()) {
     this->options.minLength = std::max<std::size_t>(options.minLength, 1);
     resetLanes();
 }
@@ -491,7 +277,7 @@ std::size_t RunFinder::processChunk(std::size_t at, bool last) {
             active = resting == 0b101 ? 1 : 2;
             auto const& lane = lanes[active];
             if (!lane.open || lane.resting || lane.dropped || !(lane.hasWord || lane.streaming) ||
-                !unitsInTextRanges(p + lane.alignment)) {
+                !kernels->unitsInTextRanges(p + lane.alignment)) {
                 active = -2;
             }
         }
@@ -504,10 +290,8 @@ std::size_t RunFinder::processChunk(std::size_t at, bool last) {
             }
             // The text goes on, mostly, for many chunks more.
             std::size_t took = kChunk;
-            if (active >= 0 && vectors && lanes[0].wordLength >= 2) {
-                while (filled - (at + took) > 2 * kChunk && textGoesOn(at + took, active)) {
-                    took += kChunk;
-                }
+            if (active >= 0 && kernels->textChunk != nullptr && lanes[0].wordLength >= 2) {
+                took += textAhead(at + took, active);
             }
             return took;
         }
@@ -519,11 +303,7 @@ std::size_t RunFinder::processChunk(std::size_t at, bool last) {
     }
     ChunkMasks masks;
     if (!last || available > kChunk) {
-        if (vectors) {
-            chunkMasksAvx2(p, masks);
-        } else {
-            chunkMasksPortable(p, masks);
-        }
+        kernels->chunkMasks(p, masks);
     } else {
         // The file's last chunk: no unit reaches past its end.
         auto const& bytes = byteClasses();
@@ -573,7 +353,7 @@ unsigned RunFinder::lanesWithoutWord(std::size_t at) {
         return 0;
     }
     std::int64_t const offset = bufferBase + static_cast<std::int64_t>(at);
-    auto maybeLetters = vectors ? maybeLettersAvx2 : maybeLettersPortable;
+    auto const maybeLetters = kernels->maybeLetters;
     std::uint64_t byteBits = 0, unitBits = 0;
     if (maybeAt == offset) {
         byteBits = maybeByte;
@@ -602,31 +382,41 @@ unsigned RunFinder::lanesWithoutWord(std::size_t at) {
     return resting;
 }
 
-// For the chunk at `at`, after one in which only lane `active` was followed: whether the
-// same holds for it, told from the units of that lane. When they lie in the text ranges,
-// their high bytes are no lowercase letters, and neither is the byte before the first
-// of them, the high byte of a unit in the run; so no 8-bit word of two or more letters
-// starts in the chunk. A unit of the other 16-bit lane between two of them may be a
-// letter only where the low byte of the later one is a high byte `isOtherPageHighByte`
-// names; those after the chunk are looked at one by one.
-bool RunFinder::textGoesOn(std::size_t at, int active) {
-    const std::uint8_t* p = buffer.data() + at;
+// For the chunks from `at` on, after one in which only lane `active` was followed: how many
+// bytes of them the same holds for (while two chunks more are there), told chunk by chunk
+// from the units of that lane. When they lie in the text ranges, their high bytes are no
+// lowercase letters, and neither is the byte before the first of them, the high byte of
+// a unit in the run; so no 8-bit word of two or more letters starts in the chunk. A unit
+// of the other 16-bit lane between two of them may be a letter only where the low byte of
+// the later one is a high byte `isOtherPageHighByte` names; those after the chunk are
+// looked at one by one.
+std::size_t RunFinder::textAhead(std::size_t at, int active) {
+    // Fetched once: the loop runs for most of a 16-bit text.
+    auto const textChunk = kernels->textChunk;
     int const alignment = lanes[active].alignment;
-    std::uint32_t lowOnOtherPage = 0;
-    if (!textChunkAvx2(p + alignment, lowOnOtherPage)) {
-        return false;
+    std::size_t const wordLength = lanes[1].wordLength;
+    std::size_t took = 0;
+    for (; filled - (at + took) > 2 * kChunk; took += kChunk) {
+        const std::uint8_t* p = buffer.data() + at + took;
+        std::uint32_t lowOnOtherPage = 0;
+        if (!textChunk(p + alignment, lowOnOtherPage)) {
+            break;
+        }
+        // As `maybeLetters` tells for the unit that starts at byte j.
+        auto maybeAt = [p](std::size_t j) -> std::uint64_t {
+            return (p[j + 1] == 0 && p[j] >= 'A') || isOtherPageHighByte(p[j + 1]) ? 1 : 0;
+        };
+        // Bit k: the other lane's unit k, up to the two after the chunk that a word
+        // starting in it may reach.
+        std::uint64_t const maybe =
+            alignment == 0 ? (lowOnOtherPage >> 1) | (maybeAt(63) << 31) | (maybeAt(65) << 32) |
+                                 (maybeAt(67) << 33)
+                           : lowOnOtherPage | (maybeAt(64) << 32) | (maybeAt(66) << 33);
+        if ((rowsInto(maybe, 0, wordLength, 1) & 0xFFFFFFFF) != 0) {
+            break;
+        }
     }
-    // As `maybeLettersPortable` tells for the unit that starts at byte j.
-    auto maybeAt = [p](std::size_t j) -> std::uint64_t {
-        return (p[j + 1] == 0 && p[j] >= 'A') || isOtherPageHighByte(p[j + 1]) ? 1 : 0;
-    };
-    // Bit k: the other lane's unit k, up to the two after the chunk that a word starting
-    // in it may reach.
-    std::uint64_t const maybe = alignment == 0
-                                    ? (lowOnOtherPage >> 1) | (maybeAt(63) << 31) |
-                                          (maybeAt(65) << 32) | (maybeAt(67) << 33)
-                                    : lowOnOtherPage | (maybeAt(64) << 32) | (maybeAt(66) << 33);
-    return (rowsInto(maybe, 0, lanes[1].wordLength, 1) & 0xFFFFFFFF) == 0;
+    return took;
 }
 
 bool RunFinder::inRunAt(const Lane& lane, std::int64_t offset) const {

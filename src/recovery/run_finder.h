@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "kernels/salvage_kernels.h"
 #include "recovery/recovered_text.h"
 #include "recovery/text_emitter.h"
 
@@ -54,11 +55,11 @@ class RunFinder {
 
     // Bytes a long run may span before it is written out in part; small in tests.
     void setKeptBytesForTesting(std::size_t bytes) { keepLimit = bytes; }
-    // Every chunk classified in full, every run counted to its end, and without AVX2: the
-    // plain way, to compare with.
+    // Every chunk classified in full, every run counted to its end, and by the plain
+    // kernels: the plain way, to compare with.
     void setPlainForTesting() {
         skipping = false;
-        vectors = false;
+        kernels = &plainSalvageKernels();
         countInFull = true;
     }
 
@@ -75,7 +76,7 @@ class RunFinder {
     // Returns how many bytes it took: one chunk, or more of 16-bit text.
     std::size_t processChunk(std::size_t at, bool last);
     unsigned lanesWithoutWord(std::size_t at);
-    bool textGoesOn(std::size_t at, int active);
+    std::size_t textAhead(std::size_t at, int active);
     void followAgain(Lane& lane, std::int64_t chunkOffset);
     bool inRunAt(const Lane& lane, std::int64_t offset) const;
     void scanLane(Lane& lane, std::uint64_t inRun, std::uint64_t wordLetters,
@@ -95,15 +96,15 @@ class RunFinder {
     TextEmitter emitter;
     std::unique_ptr<Lane[]> lanes;  // 8-bit, 16-bit even, 16-bit odd
     std::vector<std::uint8_t> buffer;
-    std::size_t filled = 0;        // bytes in `buffer`
-    std::size_t processed = 0;     // bytes of `buffer` whose chunks are done
-    std::int64_t bufferBase = 0;   // file offset of buffer[0]; always even
-    std::vector<Closed> closed;    // runs closed in the current chunk, to be written
-    std::int64_t checkedUpTo = 0;  // where `keepWithinLimit` last looked
-    std::int64_t partStart = 0;    // offset of the first byte after the last `endPart`
-    bool skipping = true;          // chunks without a word are passed over
-    bool vectors;                  // AVX2 is there and used
-    bool countInFull = false;      // a 16-bit run is counted to its end, verdict or not
+    std::size_t filled = 0;         // bytes in `buffer`
+    std::size_t processed = 0;      // bytes of `buffer` whose chunks are done
+    std::int64_t bufferBase = 0;    // file offset of buffer[0]; always even
+    std::vector<Closed> closed;     // runs closed in the current chunk, to be written
+    std::int64_t checkedUpTo = 0;   // where `keepWithinLimit` last looked
+    std::int64_t partStart = 0;     // offset of the first byte after the last `endPart`
+    bool skipping = true;           // chunks without a word are passed over
+    const SalvageKernels* kernels;  // the fastest set, or the plain one to compare with
+    bool countInFull = false;       // a 16-bit run is counted to its end, verdict or not
     // Which bytes may be part of a word, for the chunk at `maybeAt` (file offset):
     // lowercase letters (8-bit) and units that may be letters (16-bit, by first byte).
     std::int64_t maybeAt = -1;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/ansi_code_page.h"
+#include "kernels/salvage_kernels.h"
 #include "recovery/recovered_text.h"
 
 namespace lumvex::recovery {
@@ -22,7 +23,7 @@ struct LineState {
 // other controls one space, and no line is left empty.
 class TextEmitter {
   public:
-    explicit TextEmitter(RecoveredText& out);
+    explicit TextEmitter(RecoveredText& out, const SalvageKernels& kernels = bestSalvageKernels());
 
     // The units of a run, or of its next part, from `bytes`: 1 byte each or 2 (little endian).
     Status units(const std::uint8_t* bytes, std::size_t count, int width);
@@ -34,15 +35,16 @@ class TextEmitter {
     Status put(char16_t unit);
     // Units that need no decision (no control, no line break), appended as they are.
     std::size_t plainPrefix(const std::uint8_t* bytes, std::size_t count, int width);
-    // 16-bit units from `done` on, by vector, as long as the controls in them stand alone.
+    // 16-bit units from `done` on, a step at a time, as long as the controls in them stand
+    // alone.
     Status cleanSteps(const std::uint8_t* bytes, std::size_t count, std::size_t& done);
 
     RecoveredText& out;
     const AnsiTable& table;
+    const SalvageKernels& kernels;
     std::unique_ptr<char16_t[]> pending;
     std::size_t pendingCount = 0;
     LineState state;
-    bool vectors;  // AVX2 is there and used
 };
 
 }  // namespace lumvex::recovery

@@ -5,12 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernels/processor.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <immintrin.h>
-#define LUMVEX_RECOVERY_SSE2 1
-#endif
+#include "kernels/salvage_kernels.h"
 
 namespace lumvex::recovery {
 namespace {
@@ -94,85 +89,8 @@ ZipRecord checkZipRecord(const std::uint8_t* p, std::size_t available) {
     return record;
 }
 
-namespace {
-
-bool isSignature(const std::uint8_t* q) {
-    return q[0] == 'P' && q[1] == 'K' && q[2] < 7 && (q[2] & 1) == 1 && q[3] == q[2] + 1;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same 32 bytes a step: most input holds no zip, and this look runs over all of it.
-__attribute__((target("avx2"))) const std::uint8_t* findSignatureAvx2(const std::uint8_t* p,
-                                                                      const std::uint8_t* last) {
-    __m256i const letterP = _mm256_set1_epi8('P');
-    __m256i const letterK = _mm256_set1_epi8('K');
-    while (last - p >= 32) {
-        __m256i const first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        __m256i const second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        auto bits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-            _mm256_cmpeq_epi8(first, letterP), _mm256_cmpeq_epi8(second, letterK))));
-        while (bits != 0) {
-            auto const at = p + __builtin_ctz(bits);
-            if (isSignature(at)) {
-                return at;
-            }
-            bits &= bits - 1;
-        }
-        p += 32;
-    }
-    return p;
-}
-
-bool haveAvx2() {
-    return useKernels(KernelLevel::Avx2);
-}
-#else
-const std::uint8_t* findSignatureAvx2(const std::uint8_t* p, const std::uint8_t*) {
-    return p;
-}
-bool haveAvx2() {
-    return false;
-}
-#endif
-
-}  // namespace
-
 const std::uint8_t* findZipSignature(const std::uint8_t* p, const std::uint8_t* end) {
-    if (end - p < 4) {
-        return end;
-    }
-    const std::uint8_t* const last = end - 4;  // the last place a signature may start
-    if (haveAvx2()) {
-        p = findSignatureAvx2(p, last);
-        if (p <= last && isSignature(p)) {
-            return p;
-        }
-    }
-#ifdef LUMVEX_RECOVERY_SSE2
-    // "P" then "K": a rare pair outside zips; the two bytes after it are checked one by one.
-    __m128i const letterP = _mm_set1_epi8('P');
-    __m128i const letterK = _mm_set1_epi8('K');
-    while (last - p >= 16) {
-        __m128i const first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i const second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(first, letterP), _mm_cmpeq_epi8(second, letterK))));
-        while (bits != 0) {
-            auto const at = p + __builtin_ctz(bits);
-            if (isSignature(at)) {
-                return at;
-            }
-            bits &= bits - 1;
-        }
-        p += 16;
-    }
-#endif
-    for (; p <= last; ++p) {
-        if (isSignature(p)) {
-            return p;
-        }
-    }
-    return end;
+    return bestSalvageKernels().findZipSignature(p, end);
 }
 
 struct ZipMemberReader::Inflater {

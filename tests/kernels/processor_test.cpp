@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kernels/line_starts.h"
+#include "kernels/salvage_kernels.h"
 #include "kernels/text_kernels.h"
 #include "kernels/utf8_writer.h"
 
@@ -99,6 +100,14 @@ TEST(KernelChoice, FollowsTheLevel) {
                                                   : "plain");
 #else
     EXPECT_EQ(utf8, "plain");
+#endif
+
+    EXPECT_EQ(avx2SalvageKernels() != nullptr, level >= KernelLevel::Avx2);
+    std::string const salvage = bestSalvageKernels().name;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    EXPECT_EQ(salvage, level >= KernelLevel::Avx2 ? "avx2" : "sse2");
+#else
+    EXPECT_EQ(salvage, "plain");
 #endif
 
     std::string const lineStarts = lineStartScans().back().name;

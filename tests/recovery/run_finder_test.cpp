@@ -10,6 +10,7 @@
 #include "recovery/number_table.h"
 #include "recovery/text_emitter.h"
 #include "recovery_test_support.h"
+#include "salvage_kernel_sets.h"
 
 namespace lumvex::testing {
 namespace {
@@ -428,32 +429,38 @@ TEST(TextEmitter, WritesWhatTheRulesOneUnitAtATimeWrite) {
                 bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
             }
         }
-        CollectedText out;
-        TextEmitter emitter(out);
-        LiteralEmitter literal;
+        // The same parts and line ends for every set of kernels.
+        std::vector<std::pair<std::size_t, bool>> parts;
         std::size_t const count = bytes.size() / width;
-        for (std::size_t at = 0; at < count;) {
+        for (std::size_t at = 0; at < count; at += parts.back().first) {
             std::size_t const part = std::min<std::size_t>(count - at, 1 + random() % 100);
-            ASSERT_TRUE(emitter.units(bytes.data() + at * width, part, width).ok());
-            for (std::size_t i = at; i < at + part; ++i) {
-                literal.unit(width == 1
-                                 ? windows1252Table()[bytes[i]]
-                                 : static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
-            }
-            at += part;
-            if (random() % 4 == 0) {
-                ASSERT_TRUE(emitter.endLine().ok());
-                literal.endLine();
-            }
+            parts.emplace_back(part, random() % 4 == 0);
         }
-        ASSERT_TRUE(emitter.flush().ok());
-        ASSERT_EQ(out.text, literal.text) << "round " << round << ", width " << width;
+        for (auto const* kernels : salvageKernelSets()) {
+            CollectedText out;
+            TextEmitter emitter(out, *kernels);
+            LiteralEmitter literal;
+            std::size_t at = 0;
+            for (auto const& [part, endLine] : parts) {
+                ASSERT_TRUE(emitter.units(bytes.data() + at * width, part, width).ok());
+                for (std::size_t i = at; i < at + part; ++i) {
+                    literal.unit(
+                        width == 1 ? windows1252Table()[bytes[i]]
+                                   : static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+                }
+                at += part;
+                if (endLine) {
+                    ASSERT_TRUE(emitter.endLine().ok());
+                    literal.endLine();
+                }
+            }
+            ASSERT_TRUE(emitter.flush().ok());
+            ASSERT_EQ(out.text, literal.text)
+                << kernels->name << ", round " << round << ", width " << width;
+        }
     }
 }
 
-// Within 16-bit text the finder only asks whether all units of a chunk lie in the ranges
-// text mostly holds; each of them must be one a run takes, and the vector test must
-// agree with the unit test wherever in the vectors the unit stands.
 // More text than the writer holds before it passes it on, in one call and in steps of
 // every phase, so that its blocks end exactly where its buffer does.
 TEST(TextEmitter, LongTextGoesOutWhole) {
@@ -469,62 +476,82 @@ TEST(TextEmitter, LongTextGoesOutWhole) {
             expected += unit == u'\x07' ? u' ' : unit;
         }
         expected += u'\n';
-        for (std::size_t part : {std::size_t{70000}, std::size_t{16}, std::size_t{17}}) {
-            CollectedText out;
-            TextEmitter emitter(out);
-            for (std::size_t at = 0; at < 70000; at += part) {
-                auto const units = std::min(part, 70000 - at);
-                ASSERT_TRUE(emitter.units(bytes.data() + at * width, units, width).ok());
+        for (auto const* kernels : salvageKernelSets()) {
+            for (std::size_t part : {std::size_t{70000}, std::size_t{16}, std::size_t{17}}) {
+                CollectedText out;
+                TextEmitter emitter(out, *kernels);
+                for (std::size_t at = 0; at < 70000; at += part) {
+                    auto const units = std::min(part, 70000 - at);
+                    ASSERT_TRUE(emitter.units(bytes.data() + at * width, units, width).ok());
+                }
+                ASSERT_TRUE(emitter.endLine().ok());
+                ASSERT_TRUE(emitter.flush().ok());
+                EXPECT_EQ(out.text, expected) << kernels->name << ", " << width << " " << part;
             }
-            ASSERT_TRUE(emitter.endLine().ok());
-            ASSERT_TRUE(emitter.flush().ok());
-            EXPECT_EQ(out.text, expected) << width << " " << part;
         }
     }
 }
 
-TEST(CharacterClasses, TextRangesLieWithinRunsAndAgreeWithTheirVectorTest) {
+// Within 16-bit text the finder only asks whether all units of a chunk lie in the ranges
+// text mostly holds (the kernels' tests check each set against `inTextRanges`); each of
+// them must be one a run takes.
+TEST(CharacterClasses, TextRangesLieWithinRuns) {
     for (char16_t unit : std::u16string_view(u"\ra\x07Zß€„Ά–ΐωЖҊ…ẞἶ\u2028")) {
         EXPECT_TRUE(inTextRanges(unit)) << int(unit);
     }
-    Bytes chunk = utf16(std::u16string(32, u'a'));
     for (unsigned unit = 0; unit < 65536; ++unit) {
-        bool const fast = inTextRanges(static_cast<char16_t>(unit));
-        if (fast) {
+        if (inTextRanges(static_cast<char16_t>(unit))) {
             ASSERT_NE(unitClasses()[unit] & kInRun, 0) << unit;
-        }
-        for (int at : {0, 7, 15, 16, 31}) {
-            chunk[2 * at] = static_cast<std::uint8_t>(unit & 0xFF);
-            chunk[2 * at + 1] = static_cast<std::uint8_t>(unit >> 8);
-            ASSERT_EQ(unitsInTextRanges(chunk.data()), fast) << unit << " at " << at;
-            chunk[2 * at] = 'a';
-            chunk[2 * at + 1] = 0;
         }
     }
 }
 
-TEST(CharacterClasses, VectorTestsAgreeWithTheTables) {
-    Bytes all(256);
+// The finder takes its chunks' bits from the kernels and looks units up in the tables
+// only at a chunk's end and for units on the few other pages: every set must tell the
+// very sets the tables hold.
+TEST(CharacterClasses, EverySetOfKernelsTellsWhatTheTablesHold) {
+    Bytes bytes(256 + 1);
     for (int byte = 0; byte < 256; ++byte) {
-        all[byte] = static_cast<std::uint8_t>(byte);
+        bytes[byte] = static_cast<std::uint8_t>(byte);
     }
-    for (int chunk = 0; chunk < 4; ++chunk) {
-        auto const bits = byteChunkBits(all.data() + 64 * chunk);
-        for (int i = 0; i < 64; ++i) {
-            auto const byte = byteClasses()[64 * chunk + i];
-            EXPECT_EQ((bits.inRun >> i) & 1, (byte & kInRun) != 0) << 64 * chunk + i;
-            EXPECT_EQ((bits.word >> i) & 1, (byte & kWordLetter) != 0) << 64 * chunk + i;
+    // The units U+0000..U+00FF at even offsets, then at odd ones.
+    Bytes units(2 * 256 + 2);
+    for (int unit = 0; unit < 256; ++unit) {
+        units[2 * unit] = static_cast<std::uint8_t>(unit);
+    }
+    Bytes const oddUnits = Bytes{0} + units;
+    for (auto const* kernels : salvageKernelSets()) {
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            ChunkMasks masks;
+            kernels->chunkMasks(bytes.data() + 64 * chunk, masks);
+            for (int i = 0; i < 64; ++i) {
+                auto const byte = byteClasses()[64 * chunk + i];
+                ASSERT_EQ((masks.byteRun >> i) & 1, (byte & kInRun) != 0)
+                    << kernels->name << " " << 64 * chunk + i;
+                ASSERT_EQ((masks.byteWord >> i) & 1, (byte & kWordLetter) != 0)
+                    << kernels->name << " " << 64 * chunk + i;
+            }
+        }
+        for (int chunk = 0; chunk < 8; ++chunk) {
+            ChunkMasks even, odd;
+            kernels->chunkMasks(units.data() + 64 * chunk, even);
+            kernels->chunkMasks(oddUnits.data() + 64 * chunk, odd);
+            for (int k = 0; k < 32; ++k) {
+                auto const unit = unitClasses()[32 * chunk + k];
+                for (auto const& [run, word] :
+                     {std::pair{even.evenRun, even.evenWord}, std::pair{odd.oddRun, odd.oddWord}}) {
+                    ASSERT_EQ((run >> k) & 1, (unit & kInRun) != 0)
+                        << kernels->name << " " << 32 * chunk + k;
+                    ASSERT_EQ((word >> k) & 1, (unit & kWordLetter) != 0)
+                        << kernels->name << " " << 32 * chunk + k;
+                }
+            }
         }
     }
-    // The finder takes units below U+0100 from compares on the low byte and looks up
-    // the others only for a few high bytes.
-    for (unsigned unit = 0; unit < 65536; ++unit) {
-        auto const bits = unitClasses()[unit];
-        unsigned const high = unit >> 8;
-        if (high == 0) {
-            EXPECT_EQ((bits & kInRun) != 0, unit != 0) << unit;
-        } else if ((bits & kInRun) != 0) {
-            EXPECT_TRUE((high >= 0x01 && high <= 0x06) || (high >= 0x1E && high <= 0x22)) << unit;
+    // Of the units above U+00FF, runs take only those on the pages the kernels flag.
+    for (unsigned unit = 0x100; unit < 65536; ++unit) {
+        if ((unitClasses()[unit] & kInRun) != 0) {
+            ASSERT_TRUE(isOtherPageHighByte(static_cast<std::uint8_t>(unit >> 8))) << unit;
         }
     }
 }
